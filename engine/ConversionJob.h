@@ -1,0 +1,26 @@
+#pragma once
+// Everything one conversion run needs. The caller (window or command line) builds it;
+// the run only reads it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ConversionOptions.h"
+
+namespace quillmere {
+
+struct ConversionJob {
+  std::string sourceFolder;             // absolute, as the source file list reports it
+  std::vector<std::string> fileNames;   // names inside sourceFolder, in processing order
+  std::string destinationFolder;        // a relative one resolves against the current folder
+  std::vector<std::string> keywords;    // one entry per keyword line, in order
+  std::vector<std::string> urls;        // one entry per URL line, in order
+  ConversionOptions options;
+  // Start state of the random generator; unset means "seed from the clock".
+  // A fixed seed reproduces a run byte for byte.
+  std::optional<std::uint32_t> seed;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,96 @@
+#include "engine/KeywordLinker.h"
+
+#include "engine/Text.h"
+
+namespace quillmere {
+namespace {
+
+// First position (1-based) of one byte at or after a search position that only grows,
+// remembering the last answer so that the text is scanned once in all.
+class NextByteFinder {
+ public:
+  NextByteFinder(std::string_view text, char byte) : text_(text), byte_(byte) {}
+
+  std::size_t From(std::size_t start) {
+    const bool answered = searched_ && start >= searchedFrom_;
+    if (answered && (found_ == 0 || found_ >= start)) return found_;
+    searched_ = true;
+    searchedFrom_ = start;
+    found_ = 0;
+    if (start >= 1 && start <= text_.size()) {
+      const std::size_t at = text_.find(byte_, start - 1);
+      if (at != std::string_view::npos) found_ = at + 1;
+    }
+    return found_;
+  }
+
+ private:
+  std::string_view text_;
+  char byte_;
+  bool searched_ = false;
+  std::size_t searchedFrom_ = 0;  // start of the last search
+  std::size_t found_ = 0;         // its answer: the first match at or after it, or 0
+};
+
+}  // namespace
+
+std::size_t LinkMarkupLength(std::size_t keywordLength, std::size_t urlLength,
+                             const ConversionOptions& options) {
+  return 15 + (options.hideStatusLink ? kStatusAttribute.size() : 0) +
+         (options.openInNewWindow ? kTargetAttribute.size() : 0) + urlLength + keywordLength;
+}
+
+void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_view url,
+                      const ConversionOptions& options) {
+  out += "<a ";
+  if (options.hideStatusLink) out += kStatusAttribute;
+  out += ' ';
+  if (options.openInNewWindow) out += kTargetAttribute;
+  out += " href=";
+  out += url;
+  out += '>';
+  out += keyword;
+  out += "</a>";
+}
+
+void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::string_view url,
+                        const ConversionOptions& options) {
+  if (keyword.empty() || segment.empty()) return;
+
+  // Every search starts after the last inserted link, so all searches run over the
+  // segment as it was when the call began. Positions below are 1-based in that text;
+  // the result is built by appending, never by editing the segment in place.
+  const std::string_view text = segment;
+  NextByteFinder lessThan(text, '<');
+  NextByteFinder greaterThan(text, '>');
+  std::string result;
+  std::size_t copied = 0;  // bytes of `text` already in `result`
+  std::size_t p = 1;
+
+  while (true) {
+    const std::size_t k = Pos(keyword, text, p);
+    if (k == 0) break;
+    if (options.onlyWithinBody) {
+      const std::size_t l = lessThan.From(p);
+      const std::size_t g = greaterThan.From(p);
+      if (k >= l && g >= k) {  // inside a tag (or the tail of one begun before p)
+        p = g + 1;
+        continue;
+      }
+      if (k >= l && g == 0) break;  // no tag ever closes after this occurrence
+    }
+    if (result.empty()) result.reserve(text.size() + LinkMarkupLength(keyword.size(), url.size(), options));
+    result.append(text, copied, k - 1 - copied);
+    AppendLinkMarkup(result, keyword, url, options);
+    copied = k - 1 + keyword.size();
+    // In the rewritten segment the search resumes at the second byte after "</a>",
+    // which is one byte past the keyword's end in the original text.
+    p = k + keyword.size() + 1;
+  }
+
+  if (result.empty()) return;  // nothing linked
+  result.append(text, copied);
+  segment = std::move(result);
+}
+
+}  // namespace quillmere

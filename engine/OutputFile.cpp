@@ -1,0 +1,100 @@
+#include "engine/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "engine/EInOutError.h"
+#include "engine/FilePath.h"
+
+namespace quillmere {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash + 1);  // keeps the "/", so "/x" gives "/" and "a//x" "a//"
+}
+
+// Creates a new, empty, hidden file in `folder` with a name no other file has.
+// It starts with the permissions a new file gets (0666 less the umask).
+int CreateTemporaryFile(const std::string& folder, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = folder + (folder.back() == '/' ? "" : "/") + ".quillmere-" +
+                             std::to_string(::getpid()) + "-";
+  while (true) {
+    tempPath = prefix + std::to_string(counter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  CheckPathLength(path_);
+
+  // A rename would replace a read-only file without asking, so refuse it here as
+  // opening it for writing would. A file without any write bit counts as read-only
+  // even for root.
+  struct stat st{};
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseInOutError(EACCES, path_);
+    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) RaiseInOutError(errno, path_);
+  }
+
+  fd_ = CreateTemporaryFile(FolderOf(path_), tempPath_);
+  if (fd_ < 0) RaiseInOutError(errno, path_);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      Discard();
+      RaiseInOutError(err, path_);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void OutputFile::Commit() {
+  struct stat old{};
+  if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Best effort for the owner: only root may give a file away, and a file the user
+    // could write but not own is kept in the user's name, as an editor would.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+      const int err = errno;
+      Discard();
+      RaiseInOutError(err, path_);
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    const int err = errno;
+    Discard();
+    RaiseInOutError(err, path_);
+  }
+  tempPath_.clear();
+}
+
+}  // namespace quillmere

@@ -1,0 +1,28 @@
+#pragma once
+// Byte-string helpers for the 8-bit text the engine works on.
+// Positions and lengths count bytes from 1; a search that finds nothing yields 0.
+// No character-set conversion happens anywhere: every byte is just a byte.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+// Leftmost exact (case-sensitive) match of `pattern` in `text` that starts at or after
+// the 1-based position `start` (a start below 1 counts as 1). Yields 0 when the pattern
+// or the text is empty, or when the pattern no longer fits before the end of the text.
+std::size_t Pos(std::string_view pattern, std::string_view text, std::size_t start = 1);
+
+// Copy of `text` with "A".."Z" mapped onto "a".."z" and every other byte unchanged,
+// so a position found in the copy is the same position in `text`.
+std::string LowerAscii(std::string_view text);
+
+// Cutting with L = text length. LeftPart/RightPart: empty for n <= 0, whole text for n >= L.
+std::string_view LeftPart(std::string_view text, long long n);
+std::string_view RightPart(std::string_view text, long long n);
+// From the 1-based `start` (below 1 counts as 1, without shortening `count`), at most
+// `count` bytes, stopping at the end of the text; empty past the end or for count <= 0.
+std::string_view MidPart(std::string_view text, long long start, long long count);
+
+}  // namespace quillmere
