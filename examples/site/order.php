@@ -1,0 +1,6 @@
+<?php $basket = array(); ?>
+<html>
+<body>
+<p>Your basket holds seeds and compost.</p>
+</body>
+</html>
