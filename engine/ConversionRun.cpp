@@ -1,36 +1,48 @@
 #include "engine/ConversionRun.h"
 
+#include "engine/FileConverter.h"
 #include "engine/FilePath.h"
-#include "engine/LineScanner.h"
 #include "engine/OutputFile.h"
 #include "engine/OutputName.h"
-#include "engine/SourceReader.h"
+#include "engine/SegmentLinker.h"
+#include "engine/SourceFile.h"
 
 namespace quillmere {
+namespace {
 
-std::string ConvertText(std::string_view input, const ConversionJob& job, RandomGenerator& random) {
-  std::string output;
-  output.reserve(input.size() + input.size() / 8);
-  ScanState state;
-  ForEachLine(input, [&](std::string_view line) {
-    output += ScanLine(line, state, job, random);
-    if (job.options.insertLineBreaks) output += "<BR>";
-    output += "\r\n";
-  });
-  return output;
+// Output is handed to the file in pieces of about this size.
+constexpr std::size_t kFlushSize = 1 << 18;
+
+void ConvertFile(const ConversionJob& job, const std::string& name, FileConverter& converter,
+                 RandomGenerator& random) {
+  // The source is opened (and its first block read) before the output is created, so a
+  // source that cannot be read never touches the destination. The output replaces its
+  // name only after the whole source has been read and closed, so a file can be
+  // converted onto itself.
+  SourceFile source(JoinPath(job.sourceFolder, name));
+  OutputFile output(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
+  converter.BeginFile();
+  std::string text;
+  std::string_view chunk;
+  while (source.NextChunk(chunk)) {
+    converter.ConvertLines(chunk, random, text);
+    if (text.size() >= kFlushSize) {
+      output.Write(text);
+      text.clear();
+    }
+  }
+  source.Close();
+  output.Write(text);
+  output.Commit();
 }
+
+}  // namespace
 
 void ConversionRun(const ConversionJob& job, RunReporter& reporter) {
   RandomGenerator random(job.seed ? *job.seed : RandomGenerator::ClockSeed());
-  for (const std::string& name : job.fileNames) {
-    // The input is read whole and closed before the output is created, so a file can
-    // be converted onto itself.
-    const std::string output =
-        ConvertText(ReadSourceFile(JoinPath(job.sourceFolder, name)), job, random);
-    OutputFile file(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
-    file.Write(output);
-    file.Commit();
-  }
+  SegmentLinker linker(job);
+  FileConverter converter(linker);
+  for (const std::string& name : job.fileNames) ConvertFile(job, name, converter, random);
   reporter.ShowMessage(kRunFinishedMessage);
 }
 

@@ -3,10 +3,8 @@
 // written to the destination folder; then the end message.
 
 #include <string>
-#include <string_view>
 
 #include "engine/ConversionJob.h"
-#include "engine/RandomGenerator.h"
 
 namespace quillmere {
 
@@ -24,9 +22,5 @@ inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
 // the run with an EInOutError: later files are not touched, outputs finished before it
 // stay, and the file in hand leaves nothing half-written under its output name.
 void ConversionRun(const ConversionJob& job, RunReporter& reporter);
-
-// The output text of one file's content: every line converted and ended by CR LF
-// ("<BR>" CR LF with insertLineBreaks).
-std::string ConvertText(std::string_view input, const ConversionJob& job, RandomGenerator& random);
 
 }  // namespace quillmere

@@ -54,7 +54,7 @@ void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_vi
 }
 
 void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::string_view url,
-                        const ConversionOptions& options) {
+                        const ConversionOptions& options, std::vector<std::size_t>* markupStarts) {
   if (keyword.empty() || segment.empty()) return;
 
   // Every search starts after the last inserted link, so all searches run over the
@@ -81,6 +81,7 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
     }
     if (result.empty()) result.reserve(text.size() + LinkMarkupLength(keyword.size(), url.size(), options));
     result.append(text, copied, k - 1 - copied);
+    if (markupStarts) markupStarts->push_back(result.size());
     AppendLinkMarkup(result, keyword, url, options);
     copied = k - 1 + keyword.size();
     // In the rewritten segment the search resumes at the second byte after "</a>",

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ConversionOptions.h"
 
@@ -29,7 +30,10 @@ std::size_t LinkMarkupLength(std::size_t keywordLength, std::size_t urlLength,
 // With onlyWithinBody set, occurrences inside a tag are skipped, and the search stops at
 // an occurrence with no ">" after it once a "<" stands at or before it, or with no "<" or
 // ">" at all after the search position. An empty keyword links nothing.
+// When `markupStarts` is given, it receives the 0-based offset of each inserted link in
+// the rewritten segment, in ascending order.
 void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::string_view url,
-                        const ConversionOptions& options);
+                        const ConversionOptions& options,
+                        std::vector<std::size_t>* markupStarts = nullptr);
 
 }  // namespace quillmere

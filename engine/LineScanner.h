@@ -1,13 +1,16 @@
 #pragma once
 // Turns one input line into one output line: tracks <body> and open anchors across the
 // lines of a file, cuts the line into plain segments (which get links) and anchor
-// segments (copied unchanged), and links every keyword in each eligible plain segment.
+// segments (copied unchanged), and links the keyword list in each eligible plain segment.
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "engine/ConversionJob.h"
+#include "engine/KeywordIndex.h"
 #include "engine/RandomGenerator.h"
+#include "engine/SegmentLinker.h"
 
 namespace quillmere {
 
@@ -17,12 +20,23 @@ struct ScanState {
   bool inAnchor = false;  // an "<a" was opened and its "</a>" not found yet
 };
 
-// Links every keyword of the job, in list order, in one plain segment, drawing one URL per
-// keyword whether or not it occurs. An empty segment is left alone and draws nothing.
-void LinkKeywords(std::string& segment, const ConversionJob& job, RandomGenerator& random);
+// A line with what is already known about it.
+struct LineView {
+  std::string_view text;   // the line as read, without its line end
+  std::string_view lower;  // the same bytes with A-Z lower-cased
+  // Keyword occurrences ending inside the line, ordered by end; their offsets count from
+  // `base` (so the line starts at offset `base`). Occurrences that begin before the line
+  // are allowed and ignored.
+  std::span<const KeywordIndex::Match> matches;
+  std::size_t base = 0;
+};
 
-// The output text of `line` (no line end, no "<BR>"); updates `state`.
-std::string ScanLine(std::string_view line, ScanState& state, const ConversionJob& job,
+// Appends the output of `line` (no line end, no "<BR>") to `out` and updates `state`.
+void ScanLine(const LineView& line, ScanState& state, SegmentLinker& linker, RandomGenerator& random,
+              std::string& out);
+
+// The same for a bare line, finding its keywords itself.
+std::string ScanLine(std::string_view line, ScanState& state, SegmentLinker& linker,
                      RandomGenerator& random);
 
 }  // namespace quillmere

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/EInOutError.h"
+#include "engine/FileConverter.h"
 #include "engine/OutputName.h"
 #include "tests/support/TempFolder.h"
 
@@ -68,8 +69,9 @@ TEST(ConversionRunTest, WorkedExampleLineByLine) {
     input += row.input + "\n";
     expected += row.output + "\r\n";
   }
+  SegmentLinker linker(job);
   RandomGenerator random(0);
-  EXPECT_EQ(ConvertText(input, job, random), expected);
+  EXPECT_EQ(ConvertText(input, linker, random), expected);
 }
 
 TEST(ConversionRunTest, EveryOutputLineEndsWithCrLf) {
@@ -89,8 +91,9 @@ TEST(ConversionRunTest, EveryOutputLineEndsWithCrLf) {
   for (const Case& c : cases) {
     ConversionJob job;
     job.options.insertLineBreaks = c.lineBreaks;
+    SegmentLinker linker(job);
     RandomGenerator random(0);
-    EXPECT_EQ(ConvertText(c.input, job, random), c.expected) << ::testing::PrintToString(c.input);
+    EXPECT_EQ(ConvertText(c.input, linker, random), c.expected) << ::testing::PrintToString(c.input);
   }
 }
 

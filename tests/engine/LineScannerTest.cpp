@@ -18,10 +18,11 @@ ConversionJob Job(std::vector<std::string> keywords, bool onlyWithinBody) {
 
 // Scans `lines` as one file and returns the output lines.
 std::vector<std::string> ScanFile(const std::vector<std::string>& lines, const ConversionJob& job) {
+  SegmentLinker linker(job);
   RandomGenerator random(1);
   ScanState state;
   std::vector<std::string> out;
-  for (const std::string& line : lines) out.push_back(ScanLine(line, state, job, random));
+  for (const std::string& line : lines) out.push_back(ScanLine(line, state, linker, random));
   return out;
 }
 
@@ -73,24 +74,26 @@ TEST(LineScannerTest, OneUrlIsDrawnPerKeywordForEveryNonEmptyEligibleSegment) {
   ConversionJob job;
   job.keywords = {"x", "y", "z"};
   job.urls = {"u0", "u1"};
+  SegmentLinker linker(job);
   RandomGenerator random(7);
   ScanState state;
   // From seed 7 the first draws over two URLs are 0, 1, 0, so "y" links to u1. The plain
   // segments "y " and " b" draw three times each; the anchor segment draws nothing, and
   // neither does the empty plain segment before the anchor on the second line.
-  EXPECT_EQ(ScanLine("y <a>x</a> b", state, job, random), "<a   href=u1>y</a> <a>x</a> b");
+  EXPECT_EQ(ScanLine("y <a>x</a> b", state, linker, random), "<a   href=u1>y</a> <a>x</a> b");
   EXPECT_EQ(random.State(), [] {
     RandomGenerator expected(7);
     for (int i = 0; i < 6; ++i) expected.Draw(2);
     return expected.State();
   }());
   const std::uint32_t before = random.State();
-  EXPECT_EQ(ScanLine("<a>x</a>", state, job, random), "<a>x</a>");
+  EXPECT_EQ(ScanLine("<a>x</a>", state, linker, random), "<a>x</a>");
   EXPECT_EQ(random.State(), before);
 
   // With no URLs at all, links get an empty address.
   job.urls.clear();
-  EXPECT_EQ(ScanLine("z", state, job, random), "<a   href=>z</a>");
+  SegmentLinker noUrls(job);
+  EXPECT_EQ(ScanLine("z", state, noUrls, random), "<a   href=>z</a>");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "engine/FileConverter.h"
+
+#include <algorithm>
+
+#include "engine/Text.h"
+
+namespace quillmere {
+
+void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, std::string& out) {
+  ScanLine(line, state_, linker_, random, out);
+  if (linker_.Job().options.insertLineBreaks) out += "<BR>";
+  out += "\r\n";
+}
+
+void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
+  // One lower-cased copy and one keyword scan for the whole chunk; lines are views into
+  // them. A line's occurrences are those ending inside it.
+  lower_.assign(chunk);
+  for (char& c : lower_) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  matches_.clear();
+  linker_.Index().FindAll(chunk, matches_);
+
+  std::size_t nextMatch = 0;
+  std::size_t start = 0;
+  while (start < chunk.size()) {
+    const std::size_t lf = chunk.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? chunk.size() : lf;
+    const std::size_t firstMatch = nextMatch;
+    while (nextMatch < matches_.size() && matches_[nextMatch].end <= end) ++nextMatch;
+
+    // CR LF: the CR is simply not part of the line. A CR anywhere else is dropped from
+    // the line, which joins its neighbours, so such a line is lowered and scanned anew.
+    if (end > start && chunk[end - 1] == '\r') --end;
+    const std::string_view text = chunk.substr(start, end - start);
+    if (text.find('\r') == std::string_view::npos) {
+      ConvertLine(LineView{text, std::string_view(lower_).substr(start, end - start),
+                           std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start},
+                  random, out);
+    } else {
+      strippedLine_.clear();
+      std::copy_if(text.begin(), text.end(), std::back_inserter(strippedLine_),
+                   [](char c) { return c != '\r'; });
+      strippedLower_ = LowerAscii(strippedLine_);
+      strippedMatches_.clear();
+      linker_.Index().FindAll(strippedLine_, strippedMatches_);
+      ConvertLine(LineView{strippedLine_, strippedLower_, strippedMatches_, 0}, random, out);
+    }
+    start = lf == std::string_view::npos ? chunk.size() : lf + 1;
+  }
+}
+
+std::string ConvertText(std::string_view input, SegmentLinker& linker, RandomGenerator& random) {
+  const std::size_t stop = input.find('\x1a');
+  if (stop != std::string_view::npos) input = input.substr(0, stop);
+  FileConverter converter(linker);
+  converter.BeginFile();
+  std::string out;
+  converter.ConvertLines(input, random, out);
+  return out;
+}
+
+}  // namespace quillmere

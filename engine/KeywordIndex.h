@@ -1,0 +1,52 @@
+#pragma once
+// The run's keyword list compiled once into a multi-literal matcher, so that one pass
+// over a text tells which keywords occur in it and where. Equal keywords share one
+// entry ("distinct keyword"), which knows every list position it stands at; empty
+// keywords never match and are left out.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct hs_database;
+struct hs_scratch;
+
+namespace quillmere {
+
+class KeywordIndex {
+ public:
+  // One occurrence: bytes [start, end) of the scanned text hold distinct keyword `keyword`.
+  struct Match {
+    std::size_t start;
+    std::size_t end;
+    std::uint32_t keyword;
+  };
+
+  // Throws EInOutError when the matcher cannot be built (out of memory).
+  explicit KeywordIndex(const std::vector<std::string>& keywords);
+  ~KeywordIndex();
+  KeywordIndex(const KeywordIndex&) = delete;
+  KeywordIndex& operator=(const KeywordIndex&) = delete;
+
+  // Appends every occurrence in `text` to `out`, ordered by end. Offsets are 0-based and
+  // relative to `text`, plus `offset`.
+  void FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset = 0) const;
+
+  // The list positions (0-based, ascending) of distinct keyword `keyword`.
+  std::span<const std::uint32_t> Positions(std::uint32_t keyword) const { return positions_[keyword]; }
+
+  std::size_t LongestKeyword() const { return longest_; }
+  std::size_t DistinctCount() const { return positions_.size(); }
+
+ private:
+  std::vector<std::vector<std::uint32_t>> positions_;
+  std::vector<std::size_t> lengths_;
+  std::size_t longest_ = 0;
+  hs_database* database_ = nullptr;
+  hs_scratch* scratch_ = nullptr;  // one scan at a time
+};
+
+}  // namespace quillmere

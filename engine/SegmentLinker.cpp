@@ -1,0 +1,81 @@
+#include "engine/SegmentLinker.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/KeywordLinker.h"
+
+namespace quillmere {
+
+SegmentLinker::SegmentLinker(const ConversionJob& job)
+    : job_(job), index_(job.keywords), jumps_(job.keywords.size()), queuedInRound_(job.keywords.size(), 0) {}
+
+void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
+  for (const std::uint32_t position : index_.Positions(keyword)) {
+    if (position < after || queuedInRound_[position] == round_) continue;
+    queuedInRound_[position] = round_;
+    queue_.push_back(position);
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+  }
+}
+
+void SegmentLinker::RescanAroundLinks(const std::string& segment, std::size_t markupLength,
+                                      std::size_t after) {
+  // A later keyword that overlaps a new link lies within (longest keyword - 1) bytes of
+  // it; neighbouring windows are merged so that no byte is scanned twice.
+  const std::size_t reach = index_.LongestKeyword() - 1;
+  matches_.clear();
+  std::size_t i = 0;
+  while (i < markupStarts_.size()) {
+    const std::size_t begin = markupStarts_[i] > reach ? markupStarts_[i] - reach : 0;
+    std::size_t end = markupStarts_[i] + markupLength + reach;
+    while (++i < markupStarts_.size() && markupStarts_[i] <= end + reach) {
+      end = markupStarts_[i] + markupLength + reach;
+    }
+    end = std::min(end, segment.size());
+    index_.FindAll(std::string_view(segment).substr(begin, end - begin), matches_);
+  }
+  for (const KeywordIndex::Match& match : matches_) Enqueue(match.keyword, after);
+}
+
+void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> found,
+                         RandomGenerator& random) {
+  const std::uint32_t start = random.State();
+  PassOver(random);
+  if (found.empty()) return;
+
+  if (++round_ == 0) {  // the stamps wrapped: forget them all
+    std::fill(queuedInRound_.begin(), queuedInRound_.end(), 0);
+    round_ = 1;
+  }
+  queue_.clear();
+  for (const std::uint32_t keyword : found) Enqueue(keyword, 0);
+
+  const auto urlCount = static_cast<std::uint64_t>(job_.urls.size());
+  while (!queue_.empty()) {
+    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
+    const std::uint32_t position = queue_.back();
+    queue_.pop_back();
+    // The URL this keyword draws: its draw is the (position + 1)-th of the segment.
+    const std::uint32_t state = jumps_.StateAfter(start, position + 1);
+    const std::string_view url =
+        urlCount == 0 ? std::string_view() : std::string_view(job_.urls[(urlCount * state) >> 32]);
+    const std::string& keyword = job_.keywords[position];
+    markupStarts_.clear();
+    InsertKeywordLinks(segment, keyword, url, job_.options, &markupStarts_);
+    if (!markupStarts_.empty()) {
+      RescanAroundLinks(segment, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
+    }
+  }
+}
+
+void SegmentLinker::Link(std::string& segment, RandomGenerator& random) {
+  matches_.clear();
+  index_.FindAll(segment, matches_);
+  std::vector<std::uint32_t> found;
+  found.reserve(matches_.size());
+  for (const KeywordIndex::Match& match : matches_) found.push_back(match.keyword);
+  Link(segment, found, random);
+}
+
+}  // namespace quillmere

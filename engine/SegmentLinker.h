@@ -1,0 +1,56 @@
+#pragma once
+// Links the whole keyword list in one plain segment with the same result as running the
+// keyword linker for every keyword in list order, each with its own URL draw, but with a
+// cost that follows the keywords that occur rather than the length of the list.
+//
+// Keywords that do not occur leave the segment unchanged, so only their draws matter:
+// those are skipped over arithmetically. A keyword that occurs only after an earlier one
+// was linked must overlap the inserted markup, so after each keyword the neighbourhood of
+// its new links is searched again for later keywords.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/ConversionJob.h"
+#include "engine/KeywordIndex.h"
+#include "engine/RandomGenerator.h"
+
+namespace quillmere {
+
+class SegmentLinker {
+ public:
+  // Prepares the job's keyword list; the job must outlive the linker.
+  explicit SegmentLinker(const ConversionJob& job);
+
+  const ConversionJob& Job() const { return job_; }
+  const KeywordIndex& Index() const { return index_; }
+
+  // Links `segment` (non-empty) given the distinct keywords that occur in it (any order,
+  // repeats allowed), and advances `random` past one draw per keyword of the list.
+  void Link(std::string& segment, std::span<const std::uint32_t> found, RandomGenerator& random);
+
+  // The same, finding the keywords itself.
+  void Link(std::string& segment, RandomGenerator& random);
+
+  // Advances `random` past the draws of a segment in which no keyword occurs.
+  void PassOver(RandomGenerator& random) const {
+    random.SetState(jumps_.StateAfter(random.State(), job_.keywords.size()));
+  }
+
+ private:
+  void Enqueue(std::uint32_t keyword, std::size_t after);
+  void RescanAroundLinks(const std::string& segment, std::size_t markupLength, std::size_t after);
+
+  const ConversionJob& job_;
+  KeywordIndex index_;
+  DrawJumps jumps_;
+  std::vector<std::uint32_t> queue_;          // min-heap of list positions still to link
+  std::vector<std::uint32_t> queuedInRound_;  // round stamp per list position
+  std::uint32_t round_ = 0;
+  std::vector<std::size_t> markupStarts_;
+  std::vector<KeywordIndex::Match> matches_;
+};
+
+}  // namespace quillmere
