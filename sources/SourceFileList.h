@@ -15,7 +15,7 @@ class FillObserver {
  public:
   virtual ~FillObserver() = default;
   virtual void LongFillStarted() = 0;  // the 101st name of a fill is being inserted
-  virtual void FillEnded() = 0;        // a fill ended (also one that failed)
+  virtual void FillEnded() = 0;        // that long fill ended (also when it failed)
 };
 
 class SourceFileList {
@@ -23,7 +23,8 @@ class SourceFileList {
   static constexpr const char* kDefaultMask = "*.htm;*.html;*.txt;*.php";
 
   // Folder starts as the process's current folder, Mask as kDefaultMask; nothing is
-  // read until the first operation.
+  // read until the first SetMask or ApplyFolderPath, which first fills the list for
+  // that folder.
   SourceFileList();
 
   const std::string& Folder() const;              // absolute, no trailing "/" except "/"
@@ -43,10 +44,21 @@ class SourceFileList {
   // entered, leaving the list and the current folder as they were.
   void ApplyFolderPath(const std::string& path);
 
-  void SetFillObserver(FillObserver* observer);
+  void SetFillObserver(FillObserver* observer) { observer_ = observer; }
 
  private:
-  // ... implementation state ...
+  void FillOnFirstUse();
+  // Enters Folder and reads the names anew for every mask.
+  void FillNames();
+  void FindMatches(const std::string& mask, std::vector<std::string>& found);
+
+  std::string folder_;
+  std::string mask_ = kDefaultMask;
+  std::vector<std::string> names_;
+  long selected_ = -1;
+  bool used_ = false;
+  bool longFill_ = false;  // the fill in progress has reached the busy-pointer length
+  FillObserver* observer_ = nullptr;
 };
 
 }  // namespace quillmere
