@@ -68,9 +68,10 @@ long SourceFileList::SelectedIndex() const { return selected_; }
 
 void SourceFileList::FillOnFirstUse() {
   if (used_) return;
-  // Marked first: if the start folder cannot be read, that is reported once and the
-  // operation that follows still gets its chance.
   used_ = true;
+  // The operation that follows replaces these names at once, so a start folder that has
+  // gone away since is no reason to fail it.
+  if (chdir(folder_.c_str()) != 0) return;
   FillNames();
 }
 
@@ -99,19 +100,23 @@ void SourceFileList::ApplyFolderPath(const std::string& path) {
     name = path.substr(slash + 1);
   }
 
-  std::string chosenFile;
-  try {
-    EnterFolder(parent);
-    struct stat info {};
-    if (!name.empty() && stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-      chosenFile = name;
-    } else if (!name.empty()) {
-      EnterFolder(name);
+  // A failed step leaves the process in the source folder it was in.
+  struct ReturnOnFailure {
+    const std::string& folder;
+    bool done = false;
+    ~ReturnOnFailure() {
+      if (!done) ReturnTo(folder);
     }
-  } catch (const EInOutError&) {
-    ReturnTo(folder_);
-    throw;
+  } returnOnFailure{folder_};
+  std::string chosenFile;
+  EnterFolder(parent);
+  struct stat info {};
+  if (!name.empty() && stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    chosenFile = name;
+  } else if (!name.empty()) {
+    EnterFolder(name);
   }
+  returnOnFailure.done = true;
 
   // Folders on Linux differ by case, so the names are compared exactly.
   const std::string newFolder = CurrentFolder();

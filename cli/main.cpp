@@ -1,0 +1,166 @@
+// quillmere-cli: one conversion run without a window, for scripts, batches and
+// benchmarks. It builds the same source file list and job as the window and calls the
+// same run.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/ConversionJob.h"
+#include "engine/ConversionRun.h"
+#include "engine/EInOutError.h"
+#include "engine/ListLines.h"
+#include "sources/SourceFileList.h"
+
+namespace {
+
+using quillmere::ConversionJob;
+
+constexpr const char* kUsage =
+    "Usage: quillmere-cli [OPTIONS] SOURCE_DIR DEST_DIR\n"
+    "Links the keywords of a list in every matching file of SOURCE_DIR and writes the\n"
+    "results to DEST_DIR.\n"
+    "  -k, --keywords FILE   keyword list, one keyword a line (default: none)\n"
+    "  -u, --urls FILE       URL list, one URL a line (default: none)\n"
+    "  -f, --filter MASKS    file filter (default \"*.htm;*.html;*.txt;*.php\")\n"
+    "      --html / --no-html                 convert names to .html (default on)\n"
+    "      --new-window / --no-new-window     target=_blank (default on)\n"
+    "      --hide-status / --no-hide-status   status-bar attribute (default on)\n"
+    "      --body-only / --no-body-only       only within the body tag (default on)\n"
+    "      --line-breaks / --no-line-breaks   \"<BR>\" at each line end (default off)\n"
+    "      --seed N          start the generator at state N (0..4294967295) instead of the clock\n"
+    "  -h, --help            usage\n"
+    "      --version         version\n"
+    "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted).\n";
+
+// The usage above stands for CLI11's generated help, which cannot show "--x / --no-x"
+// pairs the way they are meant.
+class FixedUsage : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override { return kUsage; }
+};
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitUsage = 2;
+
+class PrintingReporter : public quillmere::RunReporter {
+ public:
+  void ShowMessage(const std::string& message) override { std::cout << message << std::endl; }
+};
+
+// Lines of a keyword or URL list file, read as bytes.
+std::vector<std::string> ReadListFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    const int err = errno;
+    throw CLI::ValidationError("cannot read list file " + path + ": " + std::strerror(err));
+  }
+  return quillmere::ListLines(text);
+}
+
+std::uint32_t ParseSeed(const std::string& text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value > std::numeric_limits<std::uint32_t>::max()) {
+    throw CLI::ValidationError("--seed must be a whole number from 0 to 4294967295, not \"" + text + "\"");
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// `path` as an absolute path, taken relative to the folder the command started in
+// (the source list moves the current folder later).
+std::string Absolute(const std::string& path, const std::string& startFolder) {
+  if (!path.empty() && path[0] == '/') return path;
+  return startFolder == "/" ? "/" + path : startFolder + "/" + path;
+}
+
+std::string StartFolder() {
+  std::string buffer(4096, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) throw CLI::ValidationError(std::string("cannot tell the current folder: ") + std::strerror(errno));
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Names sort by the user's locale, as in the window.
+  std::setlocale(LC_ALL, "");
+
+  CLI::App app{"", "quillmere-cli"};
+  app.formatter(std::make_shared<FixedUsage>());
+  app.set_help_flag("-h,--help", "usage");
+  std::string keywordFile, urlFile, sourceDir, destDir, seedText;
+  std::string filter = quillmere::SourceFileList::kDefaultMask;
+  bool html = true, newWindow = true, hideStatus = true, bodyOnly = true, lineBreaks = false;
+  app.add_option("-k,--keywords", keywordFile, "keyword list, one keyword a line (default: none)");
+  app.add_option("-u,--urls", urlFile, "URL list, one URL a line (default: none)");
+  app.add_option("-f,--filter", filter, "file filter")->capture_default_str();
+  app.add_flag("--html,!--no-html", html, "convert names to .html (default on)");
+  app.add_flag("--new-window,!--no-new-window", newWindow, "target=_blank (default on)");
+  app.add_flag("--hide-status,!--no-hide-status", hideStatus, "status-bar attribute (default on)");
+  app.add_flag("--body-only,!--no-body-only", bodyOnly, "only within the body tag (default on)");
+  app.add_flag("--line-breaks,!--no-line-breaks", lineBreaks, "\"<BR>\" at each line end (default off)");
+  app.add_option("--seed", seedText, "start the generator at state N (0..4294967295) instead of the clock")
+      ->type_name("N");
+  app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
+  app.add_option("SOURCE_DIR", sourceDir, "folder of the files to convert")->required();
+  app.add_option("DEST_DIR", destDir, "folder the converted files go to")->required();
+
+  ConversionJob job;
+  std::string startFolder;
+  try {
+    app.parse(argc, argv);
+    if (!seedText.empty()) job.seed = ParseSeed(seedText);
+    if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
+    if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
+    startFolder = StartFolder();
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version
+  } catch (const CLI::Error& e) {
+    std::cerr << "quillmere-cli: " << e.what() << "\n\n" << app.help();
+    return kExitUsage;
+  }
+
+  job.options.convertToHtml = html;
+  job.options.openInNewWindow = newWindow;
+  job.options.hideStatusLink = hideStatus;
+  job.options.onlyWithinBody = bodyOnly;
+  job.options.insertLineBreaks = lineBreaks;
+
+  try {
+    quillmere::SourceFileList list;
+    // The trailing "/" makes the path a folder even when its last part names a file.
+    list.ApplyFolderPath(Absolute(sourceDir, startFolder) + "/");
+    list.SetMask(filter);
+    job.sourceFolder = list.Folder();
+    job.fileNames = list.Names();
+    job.destinationFolder = Absolute(destDir, startFolder);
+    PrintingReporter reporter;
+    quillmere::ConversionRun(job, reporter);
+  } catch (const quillmere::EInOutError& e) {
+    std::cerr << quillmere::WithFullStop(e.what()) << std::endl;
+    return kExitRunFailed;
+  } catch (const std::exception& e) {
+    std::cerr << quillmere::WithFullStop(e.what()) << std::endl;
+    return kExitRunFailed;
+  }
+  return 0;
+}
