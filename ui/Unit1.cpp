@@ -1,0 +1,252 @@
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <functional>
+
+#include "MessageBoxes.h"
+#include "TApplication.h"
+#include "TFileListBox.h"
+#include "TShellTreeView.h"
+#include "TSkinCaption.h"
+#include "TSkinData.h"
+#include "TWebBrowser.h"
+#include "engine/ConversionJob.h"
+#include "engine/ListLines.h"
+
+TForm1* Form1 = nullptr;
+
+QString DefaultWebHost() { return QStringLiteral(QUILLMERE_WEB_HOST); }
+
+namespace {
+
+const QString kSourceCaption = QStringLiteral("HTML file folder: ");
+const QString kDestinationCaption = QStringLiteral("Destination folder: ");
+
+// Tahoma at 13 pixels; where it is missing, the system's sans font at the same size.
+QFont WindowFont() {
+  QFont font = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                   ? QFont(QStringLiteral("Tahoma"))
+                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(13);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  return font;
+}
+
+// Labels size themselves to their text and never wrap; a long one runs past the
+// window's edge and is cut off there.
+QLabel* NewLabel(QWidget* form, const char* name, int left, int top, const QString& text) {
+  auto* label = new QLabel(text, form);
+  label->setObjectName(QLatin1String(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(false);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+void SetCaption(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+QPlainTextEdit* NewMemo(QWidget* form, const char* name, const QRect& bounds) {
+  auto* memo = new QPlainTextEdit(form);
+  memo->setObjectName(QLatin1String(name));
+  memo->setGeometry(bounds);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab leaves the list, as it leaves every other control; Enter starts a new line.
+  memo->setTabChangesFocus(true);
+  return memo;
+}
+
+QCheckBox* NewCheckBox(QWidget* form, const char* name, const QRect& bounds,
+                       const QString& text, bool checked) {
+  auto* box = new QCheckBox(text, form);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(bounds);
+  box->setChecked(checked);
+  return box;
+}
+
+QPushButton* NewButton(QWidget* form, const char* name, const QRect& bounds, const QString& text) {
+  auto* button = new QPushButton(text, form);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(bounds);
+  // Neither button answers Enter or Escape on the window's behalf.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+TShellTreeView* NewTree(QWidget* form, const char* name, const QRect& bounds) {
+  auto* tree = new TShellTreeView(form);
+  tree->setObjectName(QLatin1String(name));
+  tree->setGeometry(bounds);
+  return tree;
+}
+
+// The text of a list exactly as typed, as UTF-8 bytes with "\n" between lines.
+// (QTextDocument::toPlainText would turn non-breaking spaces into blanks.)
+std::string MemoText(const QPlainTextEdit* memo) {
+  QString text = memo->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text.toStdString();
+}
+
+std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent, const QString& webHost) : QWidget(parent), webHost_(webHost) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Quillmere"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/quillmere-48.png")));
+  // A single fixed frame: title bar, system menu, minimise and close, no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(673, 615);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  setFont(WindowFont());
+
+  // Created in this order, so later ones lie on top where they overlap.
+  Label1 = NewLabel(this, "Label1", 280, 499, kSourceCaption);
+  Label2 = NewLabel(this, "Label2", 8, 104, QStringLiteral("Keywords :"));
+  Label3 = NewLabel(this, "Label3", 152, 104, QStringLiteral("URLs :"));
+  Label4 = NewLabel(this, "Label4", 8, 501, QStringLiteral("File Filter :"));
+  Label5 = NewLabel(this, "Label5", 360, 284, QStringLiteral("Destination Directory:"));
+  Label6 = NewLabel(this, "Label6", 360, 104, QStringLiteral("Source Directory:"));
+  Label7 = NewLabel(this, "Label7", 280, 523, kDestinationCaption);
+  Memo1 = NewMemo(this, "Memo1", QRect(8, 120, 137, 369));
+  Memo2 = NewMemo(this, "Memo2", QRect(152, 120, 201, 369));
+  ShellTreeView1 = NewTree(this, "ShellTreeView1", QRect(360, 120, 313, 161));
+  Button1 = NewButton(this, "Button1", QRect(440, 568, 139, 25), QStringLiteral("Start Conversion"));
+  FileListBox1 = new TFileListBox(this);
+  FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+  FileListBox1->setGeometry(224, 296, 145, 97);
+  Edit1 = new QLineEdit(QString::fromLatin1(quillmere::SourceFileList::kDefaultMask), this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(76, 498, 181, 24);
+  CheckBox1 = NewCheckBox(this, "CheckBox1", QRect(8, 528, 249, 17),
+                          QStringLiteral("Convert files to HTML"), true);
+  ShellTreeView2 = NewTree(this, "ShellTreeView2", QRect(360, 304, 313, 185));
+  CheckBox2 = NewCheckBox(this, "CheckBox2", QRect(8, 544, 249, 17),
+                          QStringLiteral("Open in a new window"), true);
+  CheckBox3 = NewCheckBox(this, "CheckBox3", QRect(8, 560, 249, 17),
+                          QStringLiteral("Hide link on status bar"), true);
+  CheckBox4 = NewCheckBox(this, "CheckBox4", QRect(8, 576, 249, 17),
+                          QStringLiteral("Only with in body tag"), true);
+  CheckBox5 = NewCheckBox(this, "CheckBox5", QRect(8, 592, 257, 17),
+                          QStringLiteral("Insert line breaks"), false);
+  Button2 = NewButton(this, "Button2", QRect(584, 568, 75, 23), QStringLiteral("Help"));
+  WB = new TWebBrowser(this);
+  WB->setObjectName(QStringLiteral("WB"));
+  WB->setGeometry(8, 8, 657, 97);
+  WB->setFocusPolicy(Qt::StrongFocus);
+  SkinData = new TSkinData(this);
+  SkinData->setObjectName(QStringLiteral("SkinData"));
+  SkinCaption = new TSkinCaption(this);
+  SkinCaption->setObjectName(QStringLiteral("SkinCaption"));
+
+  // The hidden file list box takes no focus, so the chain skips it.
+  QWidget* tabOrder[] = {Memo1,     Memo2,     ShellTreeView1, Button1,   Edit1,
+                         CheckBox1, ShellTreeView2, CheckBox2, CheckBox3, CheckBox4,
+                         CheckBox5, Button2,   WB};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  connect(ShellTreeView1, &TShellTreeView::Change, this, &TForm1::ShellTreeView1Change);
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(Edit1); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  connect(ShellTreeView2, &TShellTreeView::Change, this, &TForm1::ShellTreeView2Change);
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+
+  // Finishing, in creation order. A failing step is shown like a handler's failure and
+  // the window is built all the same.
+  TApplication* app = Application();
+  auto finish = [app](const std::function<void()>& step) {
+    if (app) {
+      app->Guarded(step);
+    } else {
+      step();
+    }
+  };
+  finish([this] { ShellTreeView1->Loaded(); });
+  finish([this] { ShellTreeView2->Loaded(); });
+  finish([this] { SkinData->Loaded(); });
+  finish([this] { SkinCaption->Loaded(); });
+  finish([this] { FormCreate(this); });
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen->availableGeometry()));
+  }
+}
+
+QString TForm1::BannerAddress() const {
+  return QStringLiteral("http://") + webHost_ + QStringLiteral("/ad/index.html");
+}
+
+QString TForm1::HelpAddress() const {
+  return QStringLiteral("http://") + webHost_ + QStringLiteral("/help/index.html");
+}
+
+void TForm1::ShellTreeView1Change(QObject*, const QModelIndex&) {
+  // The label first: when the list refuses the folder, the label shows it all the same.
+  SetCaption(Label1, kSourceCaption + ShellTreeView1->Path());
+  FileListBox1->List().ApplyFolderPath(FileSystemPath(ShellTreeView1->Path()));
+}
+
+void TForm1::Edit1Change(QObject*) {
+  FileListBox1->List().SetMask(FileSystemPath(Edit1->text()));
+}
+
+void TForm1::Button1Click(QObject*) {
+  const quillmere::SourceFileList& list = FileListBox1->List();
+  quillmere::ConversionJob job;
+  job.sourceFolder = list.Folder();
+  job.fileNames = list.Names();
+  job.destinationFolder = FileSystemPath(ShellTreeView2->Path());
+  job.keywords = quillmere::ListLines(MemoText(Memo1));
+  job.urls = quillmere::ListLines(MemoText(Memo2));
+  job.options.convertToHtml = CheckBox1->isChecked();
+  job.options.openInNewWindow = CheckBox2->isChecked();
+  job.options.hideStatusLink = CheckBox3->isChecked();
+  job.options.onlyWithinBody = CheckBox4->isChecked();
+  job.options.insertLineBreaks = CheckBox5->isChecked();
+  // The whole run happens here, before the handler returns; the window takes no input
+  // meanwhile, so nothing can change under it.
+  quillmere::ConversionRun(job, *this);
+}
+
+void TForm1::ShellTreeView2Change(QObject*, const QModelIndex&) {
+  SetCaption(Label7, kDestinationCaption + ShellTreeView2->Path());
+}
+
+void TForm1::Button2Click(QObject*) {
+  // Whether a browser could be started is not reported to the user.
+  QDesktopServices::openUrl(QUrl(HelpAddress()));
+}
+
+void TForm1::FormCreate(QObject*) { WB->Navigate(BannerAddress()); }
+
+void TForm1::ShowMessage(const std::string& message) {
+  ShowMessageBox(QString::fromStdString(message));
+}

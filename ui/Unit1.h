@@ -1,0 +1,83 @@
+#pragma once
+// The main window: keyword and URL lists, source and destination folder trees, file
+// filter, five options, banner strip, and the handlers that turn them into a conversion
+// run. All of the program's state lives in these controls; nothing is saved.
+
+#include <QString>
+#include <QWidget>
+
+#include "engine/ConversionRun.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class TFileListBox;
+class TShellTreeView;
+class TSkinCaption;
+class TSkinData;
+class TWebBrowser;
+
+// The maker's web site ("host" or "host:port"), fixed when the program is built.
+QString DefaultWebHost();
+
+class TForm1 : public QWidget, public quillmere::RunReporter {
+  Q_OBJECT
+
+ public:
+  // Builds the window and everything it shows at start: both trees select the desktop
+  // (their change handlers run), then FormCreate starts loading the banner. Failures on
+  // the way are shown in the error box and the window is built all the same. `webHost`
+  // serves the banner and the help page.
+  explicit TForm1(QWidget* parent = nullptr, const QString& webHost = DefaultWebHost());
+
+  QString BannerAddress() const;
+  QString HelpAddress() const;
+
+  // The controls, in the order the window declares them.
+  QPlainTextEdit* Memo1;
+  QPlainTextEdit* Memo2;
+  QLabel* Label1;
+  TShellTreeView* ShellTreeView1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QPushButton* Button1;
+  TFileListBox* FileListBox1;
+  QLabel* Label4;
+  QLineEdit* Edit1;
+  QCheckBox* CheckBox1;
+  TShellTreeView* ShellTreeView2;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QCheckBox* CheckBox2;
+  QCheckBox* CheckBox3;
+  QCheckBox* CheckBox4;
+  QCheckBox* CheckBox5;
+  TSkinData* SkinData;
+  TSkinCaption* SkinCaption;
+  QPushButton* Button2;
+  TWebBrowser* WB;
+
+  // Event handlers. Each gets the control that raised the event (the trees also the new
+  // node) and uses neither. None catches a failure: it leaves the handler and the
+  // application shows it.
+  void ShellTreeView1Change(QObject* Sender, const QModelIndex& Node);
+  void Edit1Change(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void ShellTreeView2Change(QObject* Sender, const QModelIndex& Node);
+  void Button2Click(QObject* Sender);
+  void FormCreate(QObject* Sender);
+
+ private:
+  // The end of a run: a plain message box, confirmed before the run returns.
+  void ShowMessage(const std::string& message) override;
+
+  // Not a setting the user sees: the build's web host, or a test's loopback one.
+  const QString webHost_;
+};
+
+// The one main window of the program, created at start-up.
+extern TForm1* Form1;
