@@ -170,8 +170,20 @@ int main(int argc, char** argv) {
     WriteFile(out / "site" / name, Page(vocabulary, random, target));
   }
 
+  std::vector<std::string> urls;
+  for (int i = 0; i < 20; ++i) urls.push_back("https://example.org/topic/" + std::to_string(i) + ".html");
+
+  // Everything a link adds to the text. A keyword that occurs in it is found again in
+  // every link made before it (later keywords link inside earlier links, attributes
+  // included), so each such keyword about doubles the output: a handful of them turn a
+  // 100 MB site into gigabytes. Real lists are not made of "target" and "href", and the
+  // table is meant to measure the engine, so such words are left out.
+  std::string markup = "<a onMouseOver=\"window.status=''; return true;\" target=_blank href=></a>";
+  for (const std::string& url : urls) markup += " " + url;
+
   // Keyword lists: each larger list starts with the smaller one. Words come from the
-  // text's vocabulary (one in ten from its common words); a third of the entries are two- or three-word phrases.
+  // text's vocabulary (one in ten from its common words); a third of the entries are
+  // two- or three-word phrases.
   std::string keywords;
   std::size_t count = 0;
   for (std::size_t size : {10u, 1000u, 10000u, 100000u}) {
@@ -181,15 +193,16 @@ int main(int argc, char** argv) {
         entry += " " + vocabulary.TextWord(random);
         if (random.Chance(30)) entry += " " + vocabulary.TextWord(random);
       }
+      if (markup.find(entry) != std::string::npos) continue;
       keywords += entry + "\n";
       ++count;
     }
     WriteFile(out / ("keywords-" + std::to_string(size) + ".txt"), keywords);
   }
 
-  std::string urls;
-  for (int i = 0; i < 20; ++i) urls += "https://example.org/topic/" + std::to_string(i) + ".html\n";
-  WriteFile(out / "urls.txt", urls);
+  std::string urlList;
+  for (const std::string& url : urls) urlList += url + "\n";
+  WriteFile(out / "urls.txt", urlList);
 
   WriteFile(out / "needle.txt", "needle\n");
   std::filesystem::create_directories(out / "long-line");

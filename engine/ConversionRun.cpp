@@ -1,5 +1,9 @@
 #include "engine/ConversionRun.h"
 
+#include <cerrno>
+#include <new>
+
+#include "engine/EInOutError.h"
 #include "engine/FileConverter.h"
 #include "engine/FilePath.h"
 #include "engine/OutputFile.h"
@@ -24,12 +28,18 @@ void ConvertFile(const ConversionJob& job, const std::string& name, FileConverte
   converter.BeginFile();
   std::string text;
   std::string_view chunk;
-  while (source.NextChunk(chunk)) {
-    converter.ConvertLines(chunk, random, text);
-    if (text.size() >= kFlushSize) {
-      output.Write(text);
-      text.clear();
+  try {
+    while (source.NextChunk(chunk)) {
+      converter.ConvertLines(chunk, random, text);
+      if (text.size() >= kFlushSize) {
+        output.Write(text);
+        text.clear();
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // Keywords that occur inside the links of earlier keywords are linked there too, so
+    // a line can grow without bound. The temporary output goes with `output`.
+    throw EInOutError(ENOMEM, "Not enough memory to convert " + name);
   }
   source.Close();
   output.Write(text);

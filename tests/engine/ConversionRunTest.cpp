@@ -267,6 +267,37 @@ TEST_F(ConversionRunFolderTest, WriteFailureLeavesTheSourceBeingReplacedIntact) 
   EXPECT_EQ(FolderContents(source.Path()), std::set<std::string>{"page.htm"});
 }
 
+TEST_F(ConversionRunFolderTest, LineThatOutgrowsMemoryFailsCleanly) {
+  // Every repeat of "href" also links the "href" inside each earlier link, so the line
+  // doubles per keyword: 2^60 links cannot be held. The child's address space is capped
+  // so that the allocation fails instead of the machine running out.
+  WriteFile(source / "page.htm", "href\n");
+  job.fileNames = {"page.htm"};
+  job.keywords.assign(60, "href");
+  job.destinationFolder = source.Path();
+  job.options.convertToHtml = false;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{384ull << 20, 384ull << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    RecordingReporter reporter;
+    try {
+      ConversionRun(job, reporter);
+    } catch (const EInOutError& e) {
+      ::_exit(std::string(e.what()) == "Not enough memory to convert page.htm" ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+  EXPECT_EQ(ReadFile(source / "page.htm"), "href\n");
+  EXPECT_EQ(FolderContents(source.Path()), std::set<std::string>{"page.htm"});
+}
+
 TEST_F(ConversionRunFolderTest, RootFolderJoinWithADoubleSlashWorks) {
   // A source folder "/" makes paths like "//tmp/...": they name the same files.
   WriteFile(source / "a.htm", "kw\n");
