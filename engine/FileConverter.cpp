@@ -1,8 +1,8 @@
 #include "engine/FileConverter.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "engine/Text.h"
 
 namespace quillmere {
 
@@ -13,39 +13,41 @@ void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, s
 }
 
 void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
-  // One lower-cased copy and one keyword scan for the whole chunk; lines are views into
-  // them. A line's occurrences are those ending inside it.
-  lower_.assign(chunk);
-  for (char& c : lower_) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  // One tag search and one keyword scan for the whole chunk; each line takes the tags
+  // and occurrences that lie inside it.
+  tags_.clear();
+  FindTags(chunk, tags_);
   matches_.clear();
   linker_.Index().FindAll(chunk, matches_);
 
+  std::size_t nextTag = 0;
   std::size_t nextMatch = 0;
   std::size_t start = 0;
   while (start < chunk.size()) {
     const std::size_t lf = chunk.find('\n', start);
     std::size_t end = lf == std::string_view::npos ? chunk.size() : lf;
+    const std::size_t firstTag = nextTag;
+    while (nextTag < tags_.size() && tags_[nextTag].at < end) ++nextTag;
     const std::size_t firstMatch = nextMatch;
     while (nextMatch < matches_.size() && matches_[nextMatch].end <= end) ++nextMatch;
 
     // CR LF: the CR is simply not part of the line. A CR anywhere else is dropped from
-    // the line, which joins its neighbours, so such a line is lowered and scanned anew.
+    // the line, which joins its neighbours, so such a line is searched anew.
     if (end > start && chunk[end - 1] == '\r') --end;
     const std::string_view text = chunk.substr(start, end - start);
-    if (text.find('\r') == std::string_view::npos) {
-      ConvertLine(LineView{text, std::string_view(lower_).substr(start, end - start),
+    if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
+      ConvertLine(LineView{text, std::span(tags_).subspan(firstTag, nextTag - firstTag),
                            std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start},
                   random, out);
     } else {
       strippedLine_.clear();
       std::copy_if(text.begin(), text.end(), std::back_inserter(strippedLine_),
                    [](char c) { return c != '\r'; });
-      strippedLower_ = LowerAscii(strippedLine_);
+      strippedTags_.clear();
+      FindTags(strippedLine_, strippedTags_);
       strippedMatches_.clear();
       linker_.Index().FindAll(strippedLine_, strippedMatches_);
-      ConvertLine(LineView{strippedLine_, strippedLower_, strippedMatches_, 0}, random, out);
+      ConvertLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0}, random, out);
     }
     start = lf == std::string_view::npos ? chunk.size() : lf + 1;
   }

@@ -29,10 +29,10 @@ class FileConverter {
 
   SegmentLinker& linker_;
   ScanState state_;
-  std::string lower_;
+  std::vector<Tag> tags_;
   std::vector<KeywordIndex::Match> matches_;
   std::string strippedLine_;
-  std::string strippedLower_;
+  std::vector<Tag> strippedTags_;
   std::vector<KeywordIndex::Match> strippedMatches_;
 };
 

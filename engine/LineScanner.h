@@ -11,6 +11,7 @@
 #include "engine/KeywordIndex.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SegmentLinker.h"
+#include "engine/TagFinder.h"
 
 namespace quillmere {
 
@@ -22,11 +23,11 @@ struct ScanState {
 
 // A line with what is already known about it.
 struct LineView {
-  std::string_view text;   // the line as read, without its line end
-  std::string_view lower;  // the same bytes with A-Z lower-cased
-  // Keyword occurrences ending inside the line, ordered by end; their offsets count from
-  // `base` (so the line starts at offset `base`). Occurrences that begin before the line
-  // are allowed and ignored.
+  std::string_view text;  // the line as read, without its line end
+  // Its tags, in order, and the keyword occurrences ending inside it, ordered by end.
+  // Offsets count from `base` (the line starts at offset `base`); occurrences that
+  // begin before the line are allowed and ignored.
+  std::span<const Tag> tags;
   std::span<const KeywordIndex::Match> matches;
   std::size_t base = 0;
 };

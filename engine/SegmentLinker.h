@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ConversionJob.h"
@@ -30,6 +31,14 @@ class SegmentLinker {
   // Links `segment` (non-empty) given the distinct keywords that occur in it (any order,
   // repeats allowed), and advances `random` past one draw per keyword of the list.
   void Link(std::string& segment, std::span<const std::uint32_t> found, RandomGenerator& random);
+
+  // The same for a segment given as a view, appending the linked text to `out`.
+  void Link(std::string_view segment, std::span<const std::uint32_t> found, RandomGenerator& random,
+            std::string& out) {
+    segment_.assign(segment);
+    Link(segment_, found, random);
+    out += segment_;
+  }
 
   // The same, finding the keywords itself.
   void Link(std::string& segment, RandomGenerator& random);
@@ -51,6 +60,7 @@ class SegmentLinker {
   std::uint32_t round_ = 0;
   std::vector<std::size_t> markupStarts_;
   std::vector<KeywordIndex::Match> matches_;
+  std::string segment_;
 };
 
 }  // namespace quillmere
