@@ -12,13 +12,14 @@ void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, s
   out += "\r\n";
 }
 
-void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
+template <typename OnLine>
+void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, OnLine&& onLine) {
   // One tag search and one keyword scan for the whole chunk; each line takes the tags
   // and occurrences that lie inside it.
   tags_.clear();
   FindTags(chunk, tags_);
   matches_.clear();
-  linker_.Index().FindAll(chunk, matches_);
+  if (findKeywords) linker_.Index().FindAll(chunk, matches_);
 
   std::size_t nextTag = 0;
   std::size_t nextMatch = 0;
@@ -36,9 +37,8 @@ void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random
     if (end > start && chunk[end - 1] == '\r') --end;
     const std::string_view text = chunk.substr(start, end - start);
     if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
-      ConvertLine(LineView{text, std::span(tags_).subspan(firstTag, nextTag - firstTag),
-                           std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start},
-                  random, out);
+      onLine(LineView{text, std::span(tags_).subspan(firstTag, nextTag - firstTag),
+                      std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start});
     } else {
       strippedLine_.clear();
       std::copy_if(text.begin(), text.end(), std::back_inserter(strippedLine_),
@@ -46,11 +46,24 @@ void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random
       strippedTags_.clear();
       FindTags(strippedLine_, strippedTags_);
       strippedMatches_.clear();
-      linker_.Index().FindAll(strippedLine_, strippedMatches_);
-      ConvertLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0}, random, out);
+      if (findKeywords) linker_.Index().FindAll(strippedLine_, strippedMatches_);
+      onLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0});
     }
     start = lf == std::string_view::npos ? chunk.size() : lf + 1;
   }
+}
+
+void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
+  VisitLines(chunk, true, [&](const LineView& line) { ConvertLine(line, random, out); });
+}
+
+std::uint64_t FileConverter::CountDrawingSegments(std::string_view chunk) {
+  std::uint64_t count = 0;
+  const bool onlyWithinBody = linker_.Job().options.onlyWithinBody;
+  VisitLines(chunk, false, [&](const LineView& line) {
+    count += quillmere::CountDrawingSegments(line, state_, onlyWithinBody);
+  });
+  return count;
 }
 
 std::string ConvertText(std::string_view input, SegmentLinker& linker, RandomGenerator& random) {

@@ -2,6 +2,7 @@
 // Converts the content of one file, a run of whole lines at a time, into output text:
 // every line scanned and linked, then "<BR>" when asked for, then CR LF.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,16 @@ class FileConverter {
   // last one at the end of the input; `chunk` holds no 0x1A.
   void ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out);
 
+  // How many segments of the lines in `chunk` draw URLs (each draws once per keyword of
+  // the list), carrying the scan state from chunk to chunk as ConvertLines does. Cheap:
+  // no keyword is searched.
+  std::uint64_t CountDrawingSegments(std::string_view chunk);
+
  private:
+  // Calls onLine(LineView) for each line of `chunk`, with its tags and, when asked for,
+  // its keyword occurrences.
+  template <typename OnLine>
+  void VisitLines(std::string_view chunk, bool findKeywords, OnLine&& onLine);
   void ConvertLine(const LineView& line, RandomGenerator& random, std::string& out);
 
   SegmentLinker& linker_;

@@ -61,6 +61,15 @@ void ExpectSameAsReference(const std::string& input, const ConversionJob& job, s
                             << ::testing::PrintToString(job.keywords) << "\nurls "
                             << ::testing::PrintToString(job.urls) << "\nseed " << seed;
   ASSERT_EQ(fastRandom.State(), referenceRandom.State());
+
+  // The cheap count that lets a later file start without converting this one first.
+  std::string_view content = input;
+  content = content.substr(0, content.find('\x1a'));
+  FileConverter counter(linker);
+  counter.BeginFile();
+  RandomGenerator skipped(seed);
+  skipped.Skip(counter.CountDrawingSegments(content) * job.keywords.size());
+  ASSERT_EQ(skipped.State(), referenceRandom.State()) << "draw count of " << ::testing::PrintToString(input);
 }
 
 TEST(DifferentialTest, RandomSmallFilesGiveTheSameBytes) {
