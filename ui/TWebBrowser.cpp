@@ -24,43 +24,46 @@ TWebBrowser::TWebBrowser(QWidget* parent) : QWebEngineView(parent) {
   loadTimer_.setSingleShot(true);
   loadTimer_.setInterval(kDefaultLoadTimeoutMs);
   connect(&loadTimer_, &QTimer::timeout, this, [this] {
-    timedOut_ = true;
     stop();
+    ShowLocalBanner(waitingFor_);
   });
   connect(page(), &QWebEnginePage::loadingChanged, this, &TWebBrowser::LoadingChanged);
 }
 
 void TWebBrowser::Navigate(const QString& url) {
   showsLocalBanner_ = false;
-  timedOut_ = false;
-  load(QUrl(url));
+  waitingFor_ = QUrl(url);
+  load(waitingFor_);
+  // Timed from here: while another page is still loading, the browser announces no new
+  // start.
+  loadTimer_.start();
 }
 
 void TWebBrowser::LoadingChanged(const QWebEngineLoadingInfo& info) {
   if (info.url() == LocalBannerUrl()) return;
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-      timedOut_ = false;
-      loadTimer_.start();
+      // Also a page the user reached from the banner must come within the timeout.
+      if (!loadTimer_.isActive()) {
+        waitingFor_ = info.url();
+        loadTimer_.start();
+      }
       return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-      loadTimer_.stop();
-      return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
       loadTimer_.stop();
-      if (timedOut_) ShowLocalBanner(info.url());
       return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+      // A load replaced by a newer one (or stopped at the timeout) is not a failure of
+      // its own.
+      if (info.errorCode() == kErrorAborted) return;
       loadTimer_.stop();
-      // A load replaced by a newer one is not a failure to report.
-      if (info.errorCode() == kErrorAborted && !timedOut_) return;
-      ShowLocalBanner(info.url());
+      if (!showsLocalBanner_) ShowLocalBanner(info.url());
       return;
   }
 }
 
 void TWebBrowser::ShowLocalBanner(const QUrl& failed) {
-  timedOut_ = false;
   showsLocalBanner_ = true;
   // The page is replaced from the next turn of the event loop, not from inside the
   // browser's own notification about the failed one.

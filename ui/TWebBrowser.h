@@ -37,6 +37,6 @@ class TWebBrowser : public QWebEngineView {
   void ShowLocalBanner(const QUrl& failed);
 
   QTimer loadTimer_;
-  bool timedOut_ = false;
+  QUrl waitingFor_;  // the page the load timer waits for
   bool showsLocalBanner_ = false;
 };

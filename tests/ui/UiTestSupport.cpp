@@ -1,0 +1,138 @@
+#include "UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QPushButton>
+#include <QApplication>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "ShellNamespaceModel.h"
+#include "TShellTreeView.h"
+
+namespace uitest {
+
+TestHome::TestHome() : home_(QDir(dir_.path()).canonicalPath()) {
+  QDir(home_).mkpath(QStringLiteral("Desktop"));
+  QDir(home_).mkpath(QStringLiteral("runtime"));
+  QFile::setPermissions(home_ + QStringLiteral("/runtime"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("HOME", home_.toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/.config")).toUtf8());
+  qputenv("XDG_CACHE_HOME", (home_ + QStringLiteral("/.cache")).toUtf8());
+  qputenv("XDG_DATA_HOME", (home_ + QStringLiteral("/.local/share")).toUtf8());
+  qputenv("XDG_RUNTIME_DIR", (home_ + QStringLiteral("/runtime")).toUtf8());
+}
+
+void TestHome::ClearDesktop() const {
+  QDir desktop(Desktop());
+  for (const QFileInfo& entry :
+       desktop.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (entry.isDir() && !entry.isSymLink()) {
+      QDir(entry.absoluteFilePath()).removeRecursively();
+    } else {
+      QFile::remove(entry.absoluteFilePath());
+    }
+  }
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QStringList FolderEntries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+ModalAnswerer::ModalAnswerer() {
+  timer_.setInterval(20);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
+  timer_.start();
+}
+
+void ModalAnswerer::Answer() {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    QStringList entries;
+    for (QAction* action : popup->actions()) {
+      if (!action->isSeparator()) entries.append(action->text());
+    }
+    menus_.append(entries);
+    popup->close();
+    return;
+  }
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return;
+  auto* box = qobject_cast<QMessageBox*>(modal);
+  if (!box) {
+    modal->close();
+    return;
+  }
+  SeenBox seen;
+  seen.title = box->windowTitle();
+  seen.text = box->text();
+  seen.icon = box->icon();
+  seen.buttons = static_cast<int>(box->buttons().size());
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  seen.okIsDefault = ok && box->defaultButton() == ok;
+  seen.okIsEscape = ok && box->escapeButton() == ok;
+  seen_.append(seen);
+  // Enter answers the box the way a user would; only the default button hears it.
+  QTest::keyClick(box, Qt::Key_Return);
+  if (box->isVisible()) box->done(QMessageBox::Ok);
+}
+
+LoopbackWebServer::LoopbackWebServer(QByteArray page, bool silent)
+    : page_(std::move(page)), silent_(silent) {
+  server_.listen(QHostAddress::LocalHost);
+  QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      socket->setParent(this);
+      QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        const QByteArray request = socket->readAll();
+        const QList<QByteArray> words = request.split(' ');
+        if (words.size() >= 2 && words[0] == "GET") paths_.append(QString::fromUtf8(words[1]));
+        if (silent_) return;
+        QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n";
+        response += "Content-Length: " + QByteArray::number(page_.size()) + "\r\n";
+        response += "Connection: close\r\n\r\n" + page_;
+        socket->write(response);
+        socket->disconnectFromHost();
+      });
+    }
+  });
+}
+
+QString LoopbackWebServer::Host() const {
+  return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort());
+}
+
+QString RefusingHost() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+QModelIndex Child(TShellTreeView* tree, const QModelIndex& parent, const QString& name) {
+  QAbstractItemModel* model = tree->model();
+  if (model->canFetchMore(parent)) model->fetchMore(parent);
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    const QModelIndex child = model->index(row, 0, parent);
+    if (child.data().toString() == name) return child;
+  }
+  return {};
+}
+
+}  // namespace uitest

@@ -1,0 +1,93 @@
+#pragma once
+// What the window's tests share: a private home folder with a desktop, a hand that
+// answers modal boxes, a tiny web server on the loopback interface, and ways to find
+// folders in a tree.
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QMessageBox>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+class TShellTreeView;
+
+namespace uitest {
+
+// A fresh HOME holding an empty Desktop folder, with the XDG folders inside it. Made
+// before the application object, so Qt and WebEngine never touch the real home.
+class TestHome {
+ public:
+  TestHome();
+  QString Home() const { return home_; }
+  QString Desktop() const { return home_ + QStringLiteral("/Desktop"); }
+  // Empties the desktop folder (the folder itself stays).
+  void ClearDesktop() const;
+
+ private:
+  QTemporaryDir dir_;
+  QString home_;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+// The names in `folder`, files and folders, sorted.
+QStringList FolderEntries(const QString& folder);
+
+// What a modal message box showed.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  bool okIsDefault = false;
+  bool okIsEscape = false;
+};
+
+// While it lives, answers every modal box that appears by pressing Enter on it, and
+// keeps what each showed. Anything else modal is closed, and so is any pop-up menu
+// (whose entries are kept).
+class ModalAnswerer : public QObject {
+ public:
+  ModalAnswerer();
+  const QList<SeenBox>& Seen() const { return seen_; }
+  const QList<QStringList>& Menus() const { return menus_; }
+
+ private:
+  void Answer();
+  QTimer timer_;
+  QList<SeenBox> seen_;
+  QList<QStringList> menus_;
+};
+
+// An HTTP server on 127.0.0.1 that answers every GET with `page` (or, when `silent`,
+// accepts connections and never answers). It records the request paths.
+class LoopbackWebServer : public QObject {
+ public:
+  explicit LoopbackWebServer(QByteArray page, bool silent = false);
+  QString Host() const;  // "127.0.0.1:port"
+  const QStringList& Paths() const { return paths_; }
+
+ private:
+  QTcpServer server_;
+  QByteArray page_;
+  bool silent_;
+  QStringList paths_;
+};
+
+// A loopback "host:port" where nothing listens, so connections are refused.
+QString RefusingHost();
+
+// The child of `parent` in `tree` named `name` (its sub-folders read first if need be);
+// invalid when there is none.
+QModelIndex Child(TShellTreeView* tree, const QModelIndex& parent, const QString& name);
+
+}  // namespace uitest
