@@ -68,60 +68,67 @@ int OnMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to,
 }  // namespace
 
 KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
+  auto list = std::make_shared<List>();
   std::unordered_map<std::string_view, std::uint32_t> distinct;
   std::vector<const char*> patterns;
-  std::vector<std::size_t> patternLengths;
   for (std::size_t position = 0; position < keywords.size(); ++position) {
     const std::string& keyword = keywords[position];
     if (keyword.empty()) continue;
-    const auto [it, added] = distinct.try_emplace(keyword, static_cast<std::uint32_t>(positions_.size()));
+    const auto [it, added] = distinct.try_emplace(keyword, static_cast<std::uint32_t>(list->positions.size()));
     if (added) {
-      positions_.emplace_back();
-      lengths_.push_back(keyword.size());
+      list->positions.emplace_back();
+      list->lengths.push_back(keyword.size());
       patterns.push_back(keyword.data());
-      longest_ = std::max(longest_, keyword.size());
+      list->longest = std::max(list->longest, keyword.size());
     }
-    positions_[it->second].push_back(static_cast<std::uint32_t>(position));
+    list->positions[it->second].push_back(static_cast<std::uint32_t>(position));
   }
-  if (positions_.empty()) return;
 
-  std::vector<unsigned> ids(positions_.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<unsigned>(i);
-  const std::vector<unsigned> flags(positions_.size(), 0);
-  hs_compile_error_t* error = nullptr;
-  if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), lengths_.data(),
-                           static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,
-                           ChosenRuntime().platformKnown ? &ChosenRuntime().platform : nullptr,
-                           &database_, &error) != HS_SUCCESS) {
-    const std::string why = error && error->message ? error->message : "unknown error";
-    hs_free_compile_error(error);
-    FailToBuild(why);
+  if (!list->positions.empty()) {
+    std::vector<unsigned> ids(list->positions.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<unsigned>(i);
+    const std::vector<unsigned> flags(list->positions.size(), 0);
+    hs_compile_error_t* error = nullptr;
+    if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), list->lengths.data(),
+                             static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,
+                             ChosenRuntime().platformKnown ? &ChosenRuntime().platform : nullptr,
+                             &list->database, &error) != HS_SUCCESS) {
+      const std::string why = error && error->message ? error->message : "unknown error";
+      hs_free_compile_error(error);
+      FailToBuild(why);
+    }
+    if (hs_alloc_scratch(list->database, &scratch_) != HS_SUCCESS) FailToBuild("no memory for the scratch space");
   }
-  if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS) {
-    hs_free_database(database_);
-    database_ = nullptr;
+  list_ = std::move(list);
+}
+
+KeywordIndex::KeywordIndex(const KeywordIndex& other) : list_(other.list_) {
+  if (other.scratch_ && hs_clone_scratch(other.scratch_, &scratch_) != HS_SUCCESS) {
     FailToBuild("no memory for the scratch space");
   }
 }
 
 KeywordIndex::~KeywordIndex() {
   if (scratch_) hs_free_scratch(scratch_);
-  if (database_) hs_free_database(database_);
+}
+
+KeywordIndex::List::~List() {
+  if (database) hs_free_database(database);
 }
 
 void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
-  if (database_ == nullptr || text.empty()) return;
+  if (list_->database == nullptr || text.empty()) return;
   const std::size_t first = out.size();
   // The matcher takes at most UINT_MAX bytes a call; a longer text is scanned in
   // overlapping pieces so that no occurrence is cut in two.
-  const std::size_t piece = static_cast<std::size_t>(UINT_MAX) - longest_;
+  const std::size_t piece = static_cast<std::size_t>(UINT_MAX) - list_->longest;
   std::size_t done = 0;
   while (true) {
-    const std::size_t begin = done == 0 ? 0 : done - (longest_ - 1);
+    const std::size_t begin = done == 0 ? 0 : done - (list_->longest - 1);
     const std::size_t length = std::min(text.size() - begin, piece);
-    ScanContext context{&out, &lengths_, offset + begin};
+    ScanContext context{&out, &list_->lengths, offset + begin};
     const std::size_t before = out.size();
-    if (ChosenRuntime().scan(database_, text.data() + begin, static_cast<unsigned>(length), 0, scratch_, OnMatch,
+    if (ChosenRuntime().scan(list_->database, text.data() + begin, static_cast<unsigned>(length), 0, scratch_, OnMatch,
                 &context) != HS_SUCCESS) {
       FailToBuild("the keyword scan failed");
     }

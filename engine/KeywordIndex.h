@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +28,10 @@ class KeywordIndex {
 
   // Throws EInOutError when the matcher cannot be built (out of memory).
   explicit KeywordIndex(const std::vector<std::string>& keywords);
+  // A copy shares the compiled list and has its own scratch space, so each thread
+  // scans with its own copy.
+  KeywordIndex(const KeywordIndex& other);
   ~KeywordIndex();
-  KeywordIndex(const KeywordIndex&) = delete;
   KeywordIndex& operator=(const KeywordIndex&) = delete;
 
   // Appends every occurrence in `text` to `out`, ordered by end. Offsets are 0-based and
@@ -36,16 +39,22 @@ class KeywordIndex {
   void FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset = 0) const;
 
   // The list positions (0-based, ascending) of distinct keyword `keyword`.
-  std::span<const std::uint32_t> Positions(std::uint32_t keyword) const { return positions_[keyword]; }
+  std::span<const std::uint32_t> Positions(std::uint32_t keyword) const { return list_->positions[keyword]; }
 
-  std::size_t LongestKeyword() const { return longest_; }
-  std::size_t DistinctCount() const { return positions_.size(); }
+  std::size_t LongestKeyword() const { return list_->longest; }
+  std::size_t DistinctCount() const { return list_->positions.size(); }
 
  private:
-  std::vector<std::vector<std::uint32_t>> positions_;
-  std::vector<std::size_t> lengths_;
-  std::size_t longest_ = 0;
-  hs_database* database_ = nullptr;
+  // The compiled list, read-only once built.
+  struct List {
+    std::vector<std::vector<std::uint32_t>> positions;
+    std::vector<std::size_t> lengths;
+    std::size_t longest = 0;
+    hs_database* database = nullptr;  // null when no keyword can match
+    ~List();
+  };
+
+  std::shared_ptr<const List> list_;
   hs_scratch* scratch_ = nullptr;  // one scan at a time
 };
 

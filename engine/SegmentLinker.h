@@ -22,7 +22,8 @@ namespace quillmere {
 
 class SegmentLinker {
  public:
-  // Prepares the job's keyword list; the job must outlive the linker.
+  // Prepares the job's keyword list; the job must outlive the linker. A copy shares the
+  // prepared list and can work on another thread.
   explicit SegmentLinker(const ConversionJob& job);
 
   const ConversionJob& Job() const { return job_; }

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <set>
 
 #include "engine/EInOutError.h"
 #include "engine/FileConverter.h"
 #include "engine/OutputName.h"
+#include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -296,6 +299,55 @@ TEST_F(ConversionRunFolderTest, LineThatOutgrowsMemoryFailsCleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
   EXPECT_EQ(ReadFile(source / "page.htm"), "href\n");
   EXPECT_EQ(FolderContents(source.Path()), std::set<std::string>{"page.htm"});
+}
+
+TEST_F(ConversionRunFolderTest, FilesConvertedSideBySideGetTheBytesOfAnInOrderRun) {
+  // Source and destination differ, so the files are converted on several threads; each
+  // must still start from the generator state the files before it leave.
+  static const std::string pieces[] = {"kw", "blue", " ", "<body>\n", "</body>\n", "<a href=x>", "</a>",
+                                       "<p>", "</p>", "\n", "\r\n", "\r", "blue kw", "<b>kw</b>"};
+  std::mt19937 rng(5);
+  job.keywords = {"kw", "blue", "b", "kw"};
+  job.urls = {"u1", "u2", "u3"};
+  job.options.onlyWithinBody = true;
+  job.seed = 2026;
+  std::map<std::string, std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    const int length = static_cast<int>(rng() % 400);
+    for (int j = 0; j < length; ++j) text += pieces[rng() % std::size(pieces)];
+    const std::string name = "f" + std::to_string(i) + (i % 2 ? ".htm" : ".txt");
+    WriteFile(source / name, text);
+    contents[name] = text;
+    job.fileNames.push_back(name);
+  }
+  job.fileNames.push_back("f3.htm");  // twice, and f3.txt... f39 share output names
+
+  RecordingReporter reporter;
+  ConversionRun(job, reporter);
+
+  RandomGenerator random(2026);
+  std::map<std::string, std::string> expected;
+  for (const std::string& name : job.fileNames) {
+    expected[OutputName(name, true)] = reference::ConvertText(contents[name], job, random);
+  }
+  for (const auto& [name, bytes] : expected) EXPECT_EQ(ReadFile(job.destinationFolder + "/" + name), bytes) << name;
+  EXPECT_EQ(FolderContents(job.destinationFolder).size(), expected.size());
+}
+
+TEST_F(ConversionRunFolderTest, FailureAmongFilesConvertedSideBySideKeepsOnlyEarlierOutputs) {
+  std::set<std::string> before;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "f" + std::to_string(100 + i) + ".htm";
+    WriteFile(source / name, std::string(20000, 'x') + " kw\n");
+    job.fileNames.push_back(name);
+    if (i < 12) before.insert("f" + std::to_string(100 + i) + ".html");
+  }
+  // The thirteenth output name is taken by a folder.
+  std::filesystem::create_directory(job.destinationFolder + "/f112.html");
+  before.insert("f112.html");
+  EXPECT_EQ(RunExpectingError(job), "I/O error 21");
+  EXPECT_EQ(FolderContents(job.destinationFolder), before);
 }
 
 TEST_F(ConversionRunFolderTest, RootFolderJoinWithADoubleSlashWorks) {
