@@ -51,6 +51,28 @@ std::string RunExpectingError(const ConversionJob& job) {
   return "";
 }
 
+// Runs the job in a child process under resource limit `resource` = `value` and
+// expects it to fail with `message`.
+void ExpectRunUnderLimitFailsWith(const ConversionJob& job, int resource, rlim_t value, const std::string& message) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
+    RecordingReporter reporter;
+    try {
+      ConversionRun(job, reporter);
+    } catch (const EInOutError& e) {
+      ::_exit(e.what() == message ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+}
+
 TEST(ConversionRunTest, WorkedExampleLineByLine) {
   ConversionJob job;
   job.keywords = {"widgets"};
@@ -248,24 +270,9 @@ TEST_F(ConversionRunFolderTest, WriteFailureLeavesTheSourceBeingReplacedIntact) 
 
   // A child process whose file size limit is below the output's size: its write fails
   // with EFBIG in the middle of the file.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16384, 16384};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    RecordingReporter reporter;
-    try {
-      ConversionRun(job, reporter);
-    } catch (const EInOutError& e) {
-      ::_exit(std::string(e.what()) == "I/O error 27" ? 0 : 2);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+  std::signal(SIGXFSZ, SIG_IGN);
+  ExpectRunUnderLimitFailsWith(job, RLIMIT_FSIZE, 16384, "I/O error 27");
+  std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(ReadFile(source / "page.htm"), page);
   EXPECT_EQ(FolderContents(source.Path()), std::set<std::string>{"page.htm"});
 }
@@ -280,23 +287,7 @@ TEST_F(ConversionRunFolderTest, LineThatOutgrowsMemoryFailsCleanly) {
   job.destinationFolder = source.Path();
   job.options.convertToHtml = false;
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit limit{384ull << 20, 384ull << 20};
-    ::setrlimit(RLIMIT_AS, &limit);
-    RecordingReporter reporter;
-    try {
-      ConversionRun(job, reporter);
-    } catch (const EInOutError& e) {
-      ::_exit(std::string(e.what()) == "Not enough memory to convert page.htm" ? 0 : 2);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+  ExpectRunUnderLimitFailsWith(job, RLIMIT_AS, 384ull << 20, "Not enough memory to convert page.htm");
   EXPECT_EQ(ReadFile(source / "page.htm"), "href\n");
   EXPECT_EQ(FolderContents(source.Path()), std::set<std::string>{"page.htm"});
 }
