@@ -1,5 +1,8 @@
 // Quillmere's entry point: the application object, the main window, the event loop.
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -8,6 +11,10 @@ int main(int argc, char** argv) {
   application.SetTitle(QStringLiteral("Quillmere"));
   // Lets desktops match the running window with the installed menu entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+
+  // Started from a folder that has been removed since, the process has no current folder,
+  // and the source list starts from the current folder: start it from home instead.
+  if (!QFileInfo(QDir::currentPath()).isDir()) QDir::setCurrent(QDir::homePath());
 
   Form1 = new TForm1();
   Form1->show();
