@@ -53,9 +53,10 @@ void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_vi
   out += "</a>";
 }
 
-void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::string_view url,
-                        const ConversionOptions& options, std::vector<std::size_t>* markupStarts) {
-  if (keyword.empty() || segment.empty()) return;
+bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
+                            const ConversionOptions& options, std::string& result,
+                            std::vector<std::size_t>* markupStarts) {
+  if (keyword.empty() || segment.empty()) return false;
 
   // Every search starts after the last inserted link, so all searches run over the
   // segment as it was when the call began. Positions below are 1-based in that text;
@@ -63,7 +64,7 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
   const std::string_view text = segment;
   NextByteFinder lessThan(text, '<');
   NextByteFinder greaterThan(text, '>');
-  std::string result;
+  bool linked = false;
   std::size_t copied = 0;  // bytes of `text` already in `result`
   std::size_t p = 1;
 
@@ -79,7 +80,11 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
       }
       if (k >= l && g == 0) break;  // no tag ever closes after this occurrence
     }
-    if (result.empty()) result.reserve(text.size() + LinkMarkupLength(keyword.size(), url.size(), options));
+    if (!linked) {
+      linked = true;
+      result.clear();
+      result.reserve(text.size() + LinkMarkupLength(keyword.size(), url.size(), options));
+    }
     result.append(text, copied, k - 1 - copied);
     if (markupStarts) markupStarts->push_back(result.size());
     AppendLinkMarkup(result, keyword, url, options);
@@ -89,9 +94,14 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
     p = k + keyword.size() + 1;
   }
 
-  if (result.empty()) return;  // nothing linked
-  result.append(text, copied);
-  segment = std::move(result);
+  if (linked) result.append(text, copied);
+  return linked;
+}
+
+void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::string_view url,
+                        const ConversionOptions& options, std::vector<std::size_t>* markupStarts) {
+  std::string result;
+  if (InsertKeywordLinksInto(segment, keyword, url, options, result, markupStarts)) segment = std::move(result);
 }
 
 }  // namespace quillmere

@@ -36,4 +36,12 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
                         const ConversionOptions& options,
                         std::vector<std::size_t>* markupStarts = nullptr);
 
+// The same without touching `segment`: when at least one occurrence is linked, `result`
+// (which must not overlap `segment`) is replaced by the rewritten segment and the call
+// returns true; otherwise `result` is left alone and it returns false. Reusing `result`
+// from call to call saves allocating the text anew.
+bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
+                            const ConversionOptions& options, std::string& result,
+                            std::vector<std::size_t>* markupStarts = nullptr);
+
 }  // namespace quillmere

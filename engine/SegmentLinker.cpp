@@ -19,7 +19,7 @@ void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
   }
 }
 
-void SegmentLinker::RescanAroundLinks(const std::string& segment, std::size_t markupLength,
+void SegmentLinker::RescanAroundLinks(std::string_view segment, std::size_t markupLength,
                                       std::size_t after) {
   // A later keyword that overlaps a new link lies within (longest keyword - 1) bytes of
   // it; neighbouring windows are merged so that no byte is scanned twice.
@@ -33,16 +33,19 @@ void SegmentLinker::RescanAroundLinks(const std::string& segment, std::size_t ma
       end = markupStarts_[i] + markupLength + reach;
     }
     end = std::min(end, segment.size());
-    index_.FindAll(std::string_view(segment).substr(begin, end - begin), matches_);
+    index_.FindAll(segment.substr(begin, end - begin), matches_);
   }
   for (const KeywordIndex::Match& match : matches_) Enqueue(match.keyword, after);
 }
 
-void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> found,
-                         RandomGenerator& random) {
+void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t> found,
+                         RandomGenerator& random, std::string& out) {
   const std::uint32_t start = random.State();
   PassOver(random);
-  if (found.empty()) return;
+  if (found.empty()) {
+    out += segment;
+    return;
+  }
 
   if (++round_ == 0) {  // the stamps wrapped: forget them all
     std::fill(queuedInRound_.begin(), queuedInRound_.end(), 0);
@@ -51,6 +54,10 @@ void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> fo
   queue_.clear();
   for (const std::uint32_t keyword : found) Enqueue(keyword, 0);
 
+  // Each keyword that links something writes the new text into the buffer the current
+  // text is not in; the two buffers keep their room from segment to segment.
+  std::string_view current = segment;
+  std::string* spare = &firstBuffer_;
   const auto urlCount = static_cast<std::uint64_t>(job_.urls.size());
   while (!queue_.empty()) {
     std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
@@ -62,11 +69,20 @@ void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> fo
         urlCount == 0 ? std::string_view() : std::string_view(job_.urls[(urlCount * state) >> 32]);
     const std::string& keyword = job_.keywords[position];
     markupStarts_.clear();
-    InsertKeywordLinks(segment, keyword, url, job_.options, &markupStarts_);
-    if (!markupStarts_.empty()) {
-      RescanAroundLinks(segment, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
+    if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare, &markupStarts_)) {
+      current = *spare;
+      spare = spare == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
+      RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
     }
   }
+  out += current;
+}
+
+void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> found,
+                         RandomGenerator& random) {
+  std::string out;
+  Link(segment, found, random, out);
+  segment = std::move(out);
 }
 
 void SegmentLinker::Link(std::string& segment, RandomGenerator& random) {

@@ -35,11 +35,7 @@ class SegmentLinker {
 
   // The same for a segment given as a view, appending the linked text to `out`.
   void Link(std::string_view segment, std::span<const std::uint32_t> found, RandomGenerator& random,
-            std::string& out) {
-    segment_.assign(segment);
-    Link(segment_, found, random);
-    out += segment_;
-  }
+            std::string& out);
 
   // The same, finding the keywords itself.
   void Link(std::string& segment, RandomGenerator& random);
@@ -51,7 +47,7 @@ class SegmentLinker {
 
  private:
   void Enqueue(std::uint32_t keyword, std::size_t after);
-  void RescanAroundLinks(const std::string& segment, std::size_t markupLength, std::size_t after);
+  void RescanAroundLinks(std::string_view segment, std::size_t markupLength, std::size_t after);
 
   const ConversionJob& job_;
   KeywordIndex index_;
@@ -61,7 +57,8 @@ class SegmentLinker {
   std::uint32_t round_ = 0;
   std::vector<std::size_t> markupStarts_;
   std::vector<KeywordIndex::Match> matches_;
-  std::string segment_;
+  std::string firstBuffer_;   // the segment as rewritten so far lives in one of these
+  std::string secondBuffer_;
 };
 
 }  // namespace quillmere

@@ -31,6 +31,8 @@ void SourceFile::Close() {
 void SourceFile::ReadBlock() {
   // Drop what was handed out, then append one block.
   buffer_.erase(0, consumed_);
+  searched_ -= consumed_;
+  if (lastLf_ != std::string::npos) lastLf_ -= consumed_;
   consumed_ = 0;
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kBlockSize);
@@ -55,17 +57,24 @@ void SourceFile::ReadBlock() {
 
 bool SourceFile::NextChunk(std::string_view& chunk) {
   while (true) {
-    const std::string_view pending = std::string_view(buffer_).substr(consumed_);
     if (atEnd_) {
+      const std::string_view pending = std::string_view(buffer_).substr(consumed_);
       if (pending.empty()) return false;
       chunk = pending;
       consumed_ = buffer_.size();
       return true;
     }
-    const std::size_t lastLf = pending.rfind('\n');
-    if (lastLf != std::string_view::npos && pending.size() >= kBlockSize / 2) {
-      chunk = pending.substr(0, lastLf + 1);
-      consumed_ += lastLf + 1;
+    // Only the bytes read since the last look are searched, so a line far longer than a
+    // block is still read in time proportional to its length.
+    if (searched_ < buffer_.size()) {
+      const void* lf = ::memrchr(buffer_.data() + searched_, '\n', buffer_.size() - searched_);
+      if (lf != nullptr) lastLf_ = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+      searched_ = buffer_.size();
+    }
+    if (lastLf_ != std::string::npos && buffer_.size() - consumed_ >= kBlockSize / 2) {
+      chunk = std::string_view(buffer_).substr(consumed_, lastLf_ + 1 - consumed_);
+      consumed_ = lastLf_ + 1;
+      lastLf_ = std::string::npos;  // the bytes after it were searched and hold no LF
       return true;
     }
     ReadBlock();  // too little for a chunk, or a line longer than what is buffered

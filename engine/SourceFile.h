@@ -39,6 +39,8 @@ class SourceFile {
   bool atEnd_ = false;     // no more bytes will be read
   std::string buffer_;     // bytes read and not yet handed out start at `consumed_`
   std::size_t consumed_ = 0;
+  std::size_t searched_ = 0;             // bytes of buffer_ already searched for LF
+  std::size_t lastLf_ = std::string::npos;  // the last LF found at or after consumed_
 };
 
 // Calls `onLine(std::string_view)` for each line of `data`, cut by the rules above.
