@@ -71,6 +71,7 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
   auto list = std::make_shared<List>();
   std::unordered_map<std::string_view, std::uint32_t> distinct;
   std::vector<const char*> patterns;
+  list->distinctAt.assign(keywords.size(), kNoKeyword);
   for (std::size_t position = 0; position < keywords.size(); ++position) {
     const std::string& keyword = keywords[position];
     if (keyword.empty()) continue;
@@ -82,6 +83,7 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
       list->longest = std::max(list->longest, keyword.size());
     }
     list->positions[it->second].push_back(static_cast<std::uint32_t>(position));
+    list->distinctAt[position] = it->second;
   }
 
   if (!list->positions.empty()) {

@@ -5,6 +5,7 @@
 // keywords never match and are left out.
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -41,6 +42,10 @@ class KeywordIndex {
   // The list positions (0-based, ascending) of distinct keyword `keyword`.
   std::span<const std::uint32_t> Positions(std::uint32_t keyword) const { return list_->positions[keyword]; }
 
+  // The distinct keyword at list position `position` (kNoKeyword for an empty one).
+  std::uint32_t DistinctAt(std::size_t position) const { return list_->distinctAt[position]; }
+  static constexpr std::uint32_t kNoKeyword = UINT32_MAX;
+
   std::size_t LongestKeyword() const { return list_->longest; }
   std::size_t DistinctCount() const { return list_->positions.size(); }
 
@@ -48,6 +53,7 @@ class KeywordIndex {
   // The compiled list, read-only once built.
   struct List {
     std::vector<std::vector<std::uint32_t>> positions;
+    std::vector<std::uint32_t> distinctAt;
     std::vector<std::size_t> lengths;
     std::size_t longest = 0;
     hs_database* database = nullptr;  // null when no keyword can match

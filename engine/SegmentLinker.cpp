@@ -8,7 +8,40 @@
 namespace quillmere {
 
 SegmentLinker::SegmentLinker(const ConversionJob& job)
-    : job_(job), index_(job.keywords), jumps_(job.keywords.size()), queuedInRound_(job.keywords.size(), 0) {}
+    : job_(job), index_(job.keywords), jumps_(job.keywords.size()), queuedInRound_(job.keywords.size(), 0) {
+  linksAreSealed_ = std::none_of(job.keywords.begin(), job.keywords.end(), [](const std::string& keyword) {
+    return keyword.find_first_of("<>") != std::string::npos;
+  });
+  if (!linksAreSealed_) return;
+  for (std::size_t u = 0; u <= job.urls.size(); ++u) {
+    std::string opening;
+    AppendLinkMarkup(opening, "", u < job.urls.size() ? std::string_view(job.urls[u]) : std::string_view(),
+                     job.options);
+    opening.resize(opening.size() - 4);  // without the "</a>" of the empty keyword
+    inUrlPart_.push_back(KeywordsIn(opening));
+  }
+  inClosingTag_ = KeywordsIn("</a>");
+  inKeyword_.resize(index_.DistinctCount());
+  inKeywordKnown_.resize(index_.DistinctCount());
+}
+
+std::vector<std::uint32_t> SegmentLinker::KeywordsIn(std::string_view text) {
+  matches_.clear();
+  index_.FindAll(text, matches_);
+  std::vector<std::uint32_t> found;
+  for (const KeywordIndex::Match& match : matches_) {
+    if (std::find(found.begin(), found.end(), match.keyword) == found.end()) found.push_back(match.keyword);
+  }
+  return found;
+}
+
+const std::vector<std::uint32_t>& SegmentLinker::KeywordsInKeyword(std::uint32_t distinct) {
+  if (!inKeywordKnown_[distinct]) {
+    inKeywordKnown_[distinct] = true;
+    inKeyword_[distinct] = KeywordsIn(job_.keywords[index_.Positions(distinct)[0]]);
+  }
+  return inKeyword_[distinct];
+}
 
 void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
   for (const std::uint32_t position : index_.Positions(keyword)) {
@@ -65,14 +98,22 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     queue_.pop_back();
     // The URL this keyword draws: its draw is the (position + 1)-th of the segment.
     const std::uint32_t state = jumps_.StateAfter(start, position + 1);
-    const std::string_view url =
-        urlCount == 0 ? std::string_view() : std::string_view(job_.urls[(urlCount * state) >> 32]);
+    const std::size_t urlIndex = urlCount == 0 ? 0 : (urlCount * state) >> 32;
+    const std::string_view url = urlCount == 0 ? std::string_view() : std::string_view(job_.urls[urlIndex]);
     const std::string& keyword = job_.keywords[position];
     markupStarts_.clear();
     if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare, &markupStarts_)) {
       current = *spare;
       spare = spare == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
-      RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
+      if (linksAreSealed_) {
+        for (const std::uint32_t inside : inUrlPart_[urlCount == 0 ? job_.urls.size() : urlIndex]) {
+          Enqueue(inside, position + 1);
+        }
+        for (const std::uint32_t inside : KeywordsInKeyword(index_.DistinctAt(position))) Enqueue(inside, position + 1);
+        for (const std::uint32_t inside : inClosingTag_) Enqueue(inside, position + 1);
+      } else {
+        RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
+      }
     }
   }
   out += current;

@@ -5,8 +5,10 @@
 //
 // Keywords that do not occur leave the segment unchanged, so only their draws matter:
 // those are skipped over arithmetically. A keyword that occurs only after an earlier one
-// was linked must overlap the inserted markup, so after each keyword the neighbourhood of
-// its new links is searched again for later keywords.
+// was linked must overlap the inserted markup. When no keyword holds "<" or ">", none can
+// cross a link's edge (a link starts with "<" and ends with ">"), so the candidates are
+// the keywords inside the link itself, known once per keyword and URL; otherwise the
+// neighbourhood of each new link is searched again.
 
 #include <cstdint>
 #include <span>
@@ -48,6 +50,9 @@ class SegmentLinker {
  private:
   void Enqueue(std::uint32_t keyword, std::size_t after);
   void RescanAroundLinks(std::string_view segment, std::size_t markupLength, std::size_t after);
+  // The distinct keywords that occur in `text`, each once.
+  std::vector<std::uint32_t> KeywordsIn(std::string_view text);
+  const std::vector<std::uint32_t>& KeywordsInKeyword(std::uint32_t distinct);
 
   const ConversionJob& job_;
   KeywordIndex index_;
@@ -57,6 +62,13 @@ class SegmentLinker {
   std::uint32_t round_ = 0;
   std::vector<std::size_t> markupStarts_;
   std::vector<KeywordIndex::Match> matches_;
+  // Set when no keyword holds "<" or ">". A link is then "<a ... href=URL>", the keyword
+  // and "</a>", and a keyword found in it lies wholly inside one of the three parts.
+  bool linksAreSealed_ = false;
+  std::vector<std::vector<std::uint32_t>> inUrlPart_;      // per URL index; the last: no URL
+  std::vector<std::vector<std::uint32_t>> inKeyword_;      // per distinct keyword, on demand
+  std::vector<bool> inKeywordKnown_;
+  std::vector<std::uint32_t> inClosingTag_;
   std::string firstBuffer_;   // the segment as rewritten so far lives in one of these
   std::string secondBuffer_;
 };
