@@ -55,31 +55,36 @@ mb() { awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'; }
 site_mb=$(du -sm "$corpus/site" | cut -f1)
 echo "Corpus: $(ls "$corpus/site" | wc -l) files, ${site_mb} MB; $(nproc) cores; median of $runs runs."
 echo
-echo "| input | keywords | quillmere-cli | cp -r | cli / cp | reference | reference / cli | peak memory | output |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| input | keywords | quillmere-cli | cp -r | cli / cp | reference | reference / cli | peak memory | output | cp -r of the output |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 
 read -r cp_s _ < <(time_median cp -r "$corpus/site/." "$work/out")
 for n in 10 1000 10000 100000; do
   read -r cli_s cli_kb < <(time_median "$cli" --seed 1 -k "$corpus/keywords-$n.txt" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
+  # What copying the output alone costs: a floor for a run that writes that much.
+  rm -rf "$work/result" && mv "$work/out" "$work/result"
+  out_mb=$(du -sm "$work/result" | cut -f1)
+  read -r out_cp_s _ < <(time_median cp -r "$work/result/." "$work/out")
+  rm -rf "$work/result"
   ref_cell="-"; ref_ratio="-"
   if (( n <= reference_max )); then
     read -r ref_s _ < <(time_once "$reference" 1 "$corpus/keywords-$n.txt" "$corpus/urls.txt" "$corpus/site" "$work/out" |
       awk '{ printf "%.3f %d\n", $1 / 1e6, $2 }')
     ref_cell="${ref_s} s"; ref_ratio=$(ratio "$ref_s" "$cli_s")
   fi
-  echo "| site | $n | ${cli_s} s | ${cp_s} s | $(ratio "$cli_s" "$cp_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | $(du -sm "$work/out" | cut -f1) MB |"
+  echo "| site | $n | ${cli_s} s | ${cp_s} s | $(ratio "$cli_s" "$cp_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | ${out_mb} MB | ${out_cp_s} s |"
 done
 
 # Building the matcher for the largest list, apart: a run over an empty folder.
 mkdir -p "$work/empty"
 read -r compile_s compile_kb < <(time_median "$cli" -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
-echo "| empty folder (list preparation only) | 100000 | ${compile_s} s | - | - | - | - | $(mb "$compile_kb") | - |"
+echo "| empty folder (list preparation only) | 100000 | ${compile_s} s | - | - | - | - | $(mb "$compile_kb") | - | - |"
 
 for name in long-line long-line-10x; do
   size=$(du -m "$corpus/$name/line.htm" | cut -f1)
   read -r cp_line _ < <(time_median cp -r "$corpus/$name/." "$work/out")
   read -r line_s line_kb < <(time_median "$cli" --seed 1 -k "$corpus/needle.txt" -u "$corpus/urls.txt" \
     "$corpus/$name" "$work/out")
-  echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | $(ratio "$line_s" "$cp_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB |"
+  echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | $(ratio "$line_s" "$cp_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB | - |"
 done
