@@ -2,7 +2,6 @@
 // benchmarks. It builds the same source file list and job as the window and calls the
 // same run.
 
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "engine/FilePath.h"
 #include "engine/ListLines.h"
 #include "sources/SourceFileList.h"
 
@@ -88,16 +88,6 @@ std::string Absolute(const std::string& path, const std::string& startFolder) {
   return startFolder == "/" ? "/" + path : startFolder + "/" + path;
 }
 
-std::string StartFolder() {
-  std::string buffer(4096, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) throw CLI::ValidationError(std::string("cannot tell the current folder: ") + std::strerror(errno));
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return buffer;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,13 +115,11 @@ int main(int argc, char** argv) {
   app.add_option("DEST_DIR", destDir, "folder the converted files go to")->required();
 
   ConversionJob job;
-  std::string startFolder;
   try {
     app.parse(argc, argv);
     if (!seedText.empty()) job.seed = ParseSeed(seedText);
     if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
     if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
-    startFolder = StartFolder();
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help or --version
   } catch (const CLI::Error& e) {
@@ -146,6 +134,7 @@ int main(int argc, char** argv) {
   job.options.insertLineBreaks = lineBreaks;
 
   try {
+    const std::string startFolder = quillmere::CurrentFolder();
     quillmere::SourceFileList list;
     // The trailing "/" makes the path a folder even when its last part names a file.
     list.ApplyFolderPath(Absolute(sourceDir, startFolder) + "/");

@@ -93,17 +93,35 @@ bool FilesAreIndependent(const ConversionJob& job) {
   return true;
 }
 
-// Runs `work(linker)` on `threads` threads, each with its own copy of `linker`.
+// Runs `work(linker)` on `threads` threads, each with its own copy of `linker`, and
+// raises on the calling thread what a thread could not get going with (such as no
+// memory for its copy); `work` handles the failures of the files themselves.
 template <typename Work>
 void OnThreads(unsigned threads, const SegmentLinker& linker, Work&& work) {
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&linker, &work] {
-      SegmentLinker own(linker);
-      work(own);
-    });
+  std::mutex mutex;
+  std::exception_ptr failure;
+  {
+    std::vector<std::thread> pool;
+    // Threads already started are joined even when starting the next one fails.
+    struct JoinAll {
+      std::vector<std::thread>& pool;
+      ~JoinAll() {
+        for (std::thread& thread : pool) thread.join();
+      }
+    } joinAll{pool};
+    for (unsigned t = 0; t < threads; ++t) {
+      pool.emplace_back([&] {
+        try {
+          SegmentLinker own(linker);
+          work(own);
+        } catch (...) {
+          std::lock_guard lock(mutex);
+          if (!failure) failure = std::current_exception();
+        }
+      });
+    }
   }
-  for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Converts files on several threads with the same bytes as RunInOrder. A cheap first pass

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace quillmere {
 
 void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, std::string& out) {

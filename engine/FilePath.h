@@ -14,6 +14,9 @@ inline constexpr std::size_t kMaxPathLength = 259;
 // which names the same file as "/name".
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The process's current folder as the system reports it; throws EInOutError.
+std::string CurrentFolder();
+
 // Throws the EInOutError for ENAMETOOLONG when `path` is longer than kMaxPathLength.
 void CheckPathLength(const std::string& path);
 

@@ -88,7 +88,7 @@ void CutLine(const LineView& line, ScanState& state, bool onlyWithinBody, OnPlai
   detail::TagCursor opens(line.tags, Tag::kOpenAnchor, line.base);
   detail::TagCursor closes(line.tags, Tag::kCloseAnchor, line.base);
   const std::size_t end = text.size() + 1;  // just past the line
-  std::size_t rest = 1;                     // start of the part not yet cut
+  std::size_t rest = 1;                     // start of the text not yet cut
   do {
     const std::size_t plainStart = rest;  // the plain segment is [plainStart, plainEnd)
     std::size_t plainEnd = rest;

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "engine/Text.h"
+
 namespace quillmere {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `text` holds `word` (lower case) at `at`, ignoring the case of `text`.
 bool HasWordAt(std::string_view text, std::size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Lower(text[at + i]) != word[i]) return false;
+    if (LowerAscii(text[at + i]) != word[i]) return false;
   }
   return true;
 }
@@ -25,7 +25,7 @@ void FindTags(std::string_view text, std::vector<Tag>& out, std::size_t base) {
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
     if (p == nullptr) break;
     const std::size_t at = static_cast<std::size_t>(p - begin);
-    const char next = at + 1 < text.size() ? Lower(text[at + 1]) : '\0';
+    const char next = at + 1 < text.size() ? LowerAscii(text[at + 1]) : '\0';
     if (next == 'a') {
       out.push_back({base + at, Tag::kOpenAnchor});
     } else if (next == 'b') {

@@ -18,6 +18,9 @@ std::size_t Pos(std::string_view pattern, std::string_view text, std::size_t sta
 // so a position found in the copy is the same position in `text`.
 std::string LowerAscii(std::string_view text);
 
+// `c` with "A".."Z" mapped onto "a".."z".
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Cutting with L = text length. LeftPart/RightPart: empty for n <= 0, whole text for n >= L.
 std::string_view LeftPart(std::string_view text, long long n);
 std::string_view RightPart(std::string_view text, long long n);

@@ -1,9 +1,9 @@
 #include "sources/FileMask.h"
 
+#include "engine/Text.h"
+
 namespace quillmere {
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -45,7 +45,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
     } else if (m < mask.size() && mask[m] == '?') {
       n += CharacterLength(name, n);
       ++m;
-    } else if (m < mask.size() && FoldCase(mask[m]) == FoldCase(name[n])) {
+    } else if (m < mask.size() && LowerAscii(mask[m]) == LowerAscii(name[n])) {
       ++n;
       ++m;
     } else if (starMask != std::string_view::npos) {

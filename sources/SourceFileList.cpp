@@ -20,20 +20,6 @@ namespace {
 
 constexpr std::size_t kLongFill = 101;  // a fill this long shows the busy pointer
 
-// The process's current folder as the system reports it.
-std::string CurrentFolder() {
-  std::string buffer(256, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) {
-      const int err = errno;
-      throw EInOutError(err, InOutErrorMessage(err, "."));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return buffer;
-}
-
 // Makes `path` the current folder. A folder that is not there reads "File not found",
 // whatever is missing on the way to it.
 void EnterFolder(const std::string& path) {
