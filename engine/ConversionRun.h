@@ -18,9 +18,11 @@ class RunReporter {
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
 
-// Converts every file of `job` and reports kRunFinishedMessage. The first failure ends
-// the run with an EInOutError: later files are not touched, outputs finished before it
-// stay, and the file in hand leaves nothing half-written under its output name.
+// Converts every file of `job` and reports kRunFinishedMessage. The first failure (in
+// list order) ends the run with an EInOutError: no later file's output is written,
+// outputs finished before it stay, and the file in hand leaves nothing half-written
+// under its output name. Independent files may be converted on several threads; the
+// bytes are those of a run that takes them one by one.
 void ConversionRun(const ConversionJob& job, RunReporter& reporter);
 
 }  // namespace quillmere
