@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
     job.destinationFolder = Absolute(destDir, startFolder);
     PrintingReporter reporter;
     quillmere::ConversionRun(job, reporter);
-  } catch (const quillmere::EInOutError& e) {
-    std::cerr << quillmere::WithFullStop(e.what()) << std::endl;
-    return kExitRunFailed;
   } catch (const std::exception& e) {
+    // An EInOutError, or (rarely) a failure of the system such as no memory for a thread.
     std::cerr << quillmere::WithFullStop(e.what()) << std::endl;
     return kExitRunFailed;
   }
