@@ -2,12 +2,12 @@
 // temporary folders, and its outputs, messages and exit codes are checked.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -17,19 +17,8 @@ using support::ReadFile;
 using support::TempFolder;
 using support::WriteFile;
 
-struct Result {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// Runs quillmere-cli with `arguments` (shell words) in folder `workDir`.
-Result RunCli(const TempFolder& temp, const std::string& workDir, const std::string& arguments) {
-  const std::string command = "cd '" + workDir + "' && '" QUILLMERE_CLI "' " + arguments + " >'" +
-                              (temp / "stdout") + "' 2>'" + (temp / "stderr") + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(temp / "stdout"), ReadFile(temp / "stderr")};
-}
+using Result = support::CliResult;
+using support::RunCli;
 
 const char kPage[] =
     "<html><head><title>cat</title></head>\n"

@@ -1,0 +1,178 @@
+// Faults during a run: each must end with a clear message and the right exit code, and
+// lose nothing. Every file outside the outputs a run may write is compared byte for byte
+// before and after, and no temporary output may be left behind.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/ConversionRun.h"
+#include "engine/EInOutError.h"
+#include "tests/support/RunCli.h"
+#include "tests/support/TempFolder.h"
+
+namespace quillmere {
+namespace {
+
+using support::CliResult;
+using support::RunCli;
+using support::TempFolder;
+using support::WriteFile;
+
+namespace fs = std::filesystem;
+
+// Every entry below `root` by relative path: a file's bytes, or a mark for anything else.
+// Links are never followed (a link loop is one of the entries).
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = path.lexically_relative(root).string();
+    if (name == "stdout" || name == "stderr") continue;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::is_symlink(status)) {
+      entries[name] = "<link to " + fs::read_symlink(path, error).string() + ">";
+    } else if (fs::is_regular_file(status)) {
+      // A file the test made unreadable is known by its size.
+      entries[name] = ::access(path.c_str(), R_OK) == 0
+                          ? support::ReadFile(path)
+                          : "<unreadable, " + std::to_string(fs::file_size(path, error)) + " bytes>";
+    } else {
+      entries[name] = fs::is_directory(status) ? "<folder>" : "<special>";
+    }
+  }
+  return entries;
+}
+
+bool HasTemporaryOutput(const std::string& root) {
+  for (const auto& [name, content] : Snapshot(root)) {
+    if (fs::path(name).filename().string().rfind(".quillmere-", 0) == 0) return true;
+  }
+  return false;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  FaultTest() {
+    fs::create_directory(temp_ / "src");
+    fs::create_directory(temp_ / "dst");
+    std::string page = "<html><body>\n";
+    for (int i = 0; i < 2000; ++i) page += "<p>kw and kw again</p>\n";
+    page += "</body></html>\n";
+    WriteFile(temp_ / "src/page.htm", page);
+    WriteFile(temp_ / "kw.txt", "kw\n");
+    WriteFile(temp_ / "urls.txt", "http://u/\n");
+  }
+
+  // Runs the driver and checks the outcome: exit code, message on standard error, and
+  // that nothing changed except the files in `mayChange`.
+  void ExpectRun(const std::string& arguments, int exitCode, const std::string& message,
+                 const std::set<std::string>& mayChange = {}, const std::string& prefix = "") {
+    auto before = Snapshot(temp_.Path());
+    const CliResult result = RunCli(temp_, temp_.Path(), "--seed 1 -k kw.txt -u urls.txt " + arguments, prefix);
+    EXPECT_EQ(result.exitCode, exitCode) << arguments;
+    EXPECT_EQ(result.err, message) << arguments;
+    auto after = Snapshot(temp_.Path());
+    for (const std::string& path : mayChange) {
+      before.erase(path);
+      after.erase(path);
+    }
+    EXPECT_EQ(before, after) << "files outside the outputs changed: " << arguments;
+    EXPECT_FALSE(HasTemporaryOutput(temp_.Path())) << arguments;
+  }
+
+  TempFolder temp_;
+};
+
+TEST_F(FaultTest, DiskFillingUpWhileReplacingTheSourceInPlaceKeepsTheSource) {
+  // The shell's file size limit (512-byte blocks) makes the write fail with EFBIG in the
+  // middle of the output; the source itself is the file being replaced.
+  ExpectRun("--no-html src src", 1, "I/O error 27.\n", {}, "trap '' XFSZ; ulimit -f 32;");
+}
+
+TEST_F(FaultTest, DestinationProblemsWriteNothing) {
+  fs::create_directory(temp_ / "dst/page.html");  // an output name that is a folder
+  ExpectRun("src dst", 1, "I/O error 21.\n");
+  ExpectRun("src missing", 1, "Invalid filename.\n");
+  ExpectRun("src missing/deeper", 1, "Invalid filename.\n");
+}
+
+TEST_F(FaultTest, ReadOnlyOutputIsLeftAloneEvenForRoot) {
+  WriteFile(temp_ / "dst/page.html", "old bytes\n");
+  ::chmod((temp_ / "dst/page.html").c_str(), 0444);
+  ExpectRun("src dst", 1, "File access denied.\n");
+}
+
+TEST_F(FaultTest, ReadOnlyDestinationFolderOrUnreadableSource) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes and reads everything";
+  ::chmod((temp_ / "dst").c_str(), 0555);
+  ExpectRun("src dst", 1, "File access denied.\n");
+  ::chmod((temp_ / "dst").c_str(), 0755);
+  ::chmod((temp_ / "src/page.htm").c_str(), 0);
+  ExpectRun("src dst", 1, "File access denied.\n");
+}
+
+TEST_F(FaultTest, PipesSocketsAndBrokenLinksInTheSourceAreNeverEntries) {
+  ASSERT_EQ(::mkfifo((temp_ / "src/pipe.htm").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("nowhere.htm", (temp_ / "src/dangling.htm").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.htm", (temp_ / "src/loop.htm").c_str()), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = temp_ / "src/sock.htm";
+  if (socketPath.size() < sizeof(address.sun_path)) {
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  }
+  ::close(sock);
+  // A reader of the pipe would wait for ever; the test's time limit catches that.
+  ExpectRun("src dst", 0, "", {"dst/page.html"});
+  EXPECT_EQ(fs::directory_iterator(temp_ / "dst")->path().filename(), "page.html");
+}
+
+// Between listing and reading, a listed file may go away or turn into a folder; the run
+// then stops at that file with the files before it done and nothing after it written.
+TEST_F(FaultTest, ListedFileThatChangedBeforeItWasRead) {
+  for (const char* name : {"a.htm", "c.htm"}) WriteFile(temp_ / (std::string("src/") + name), "kw\n");
+  const struct {
+    const char* change;
+    std::string message;
+  } cases[] = {{"deleted", "File not found"}, {"folder", "I/O error 21"}};
+  for (const auto& c : cases) {
+    fs::remove_all(temp_ / "dst");
+    fs::create_directory(temp_ / "dst");
+    fs::remove_all(temp_ / "src/b.htm");
+    if (std::string(c.change) == "folder") fs::create_directory(temp_ / "src/b.htm");
+
+    ConversionJob job;
+    job.sourceFolder = temp_ / "src";
+    job.fileNames = {"a.htm", "b.htm", "c.htm"};
+    job.destinationFolder = temp_ / "dst";
+    job.keywords = {"kw"};
+    job.urls = {"u"};
+    job.options.convertToHtml = true;
+    struct : RunReporter {
+      void ShowMessage(const std::string&) override { ADD_FAILURE() << "the run reported success"; }
+    } reporter;
+    try {
+      ConversionRun(job, reporter);
+      ADD_FAILURE() << "no error for a file " << c.change;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.change;
+    }
+    EXPECT_EQ(Snapshot(temp_ / "dst"), (std::map<std::string, std::string>{{"a.html", "<a   href=u>kw</a>\r\n"}}))
+        << c.change;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
