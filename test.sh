@@ -5,3 +5,6 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt)
 scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The engine against the straightforward one, and the mask matcher and list reader
+# against their plain rules, on the same fuzz-generated inputs every time.
+scripts/fuzz.sh --runs 40000

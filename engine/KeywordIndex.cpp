@@ -5,19 +5,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/EInOutError.h"
 
 // Debian's Vectorscan 5.4.9 is built with one runtime per instruction set and hs_scan()
-// picks the newest the CPU has. Its AVX-512 runtime misses occurrences: with the list
-// {"onMouseOver", "u1"}, an "u1" near the end of a 106-byte HTML line goes unreported at
-// 47 of 64 buffer alignments, while its AVX2 and SSE4.2 runtimes report every one (see
-// KeywordIndexTest). So where the library exports its AVX2 entry point and the CPU has
-// AVX2, scans go there directly; elsewhere they go through the normal dispatch.
-extern "C" hs_error_t avx2_hs_scan(const hs_database_t* db, const char* data, unsigned length,
-                                   unsigned flags, hs_scratch_t* scratch,
-                                   match_event_handler onEvent, void* context)
+// picks the newest the CPU has. Its AVX-512 and AVX2 runtimes miss occurrences: with the
+// list {"onMouseOver", "u1"} the AVX-512 one misses an "u1" near the end of a 106-byte
+// HTML line at 47 of 64 buffer alignments, and with {"]]", "]]]]]]", ...} the AVX2 one
+// misses the "]]" at the end of a 19-byte text; the SSE4.2 runtime ("corei7") reports
+// both, at the same speed (see KeywordIndexTest). So where the library exports that entry
+// point, scans go there directly, with databases built for no extension beyond SSE4.2
+// (a database built for a newer one can crash it); elsewhere they use the normal dispatch.
+extern "C" hs_error_t corei7_hs_scan(const hs_database_t* db, const char* data, unsigned length,
+                                     unsigned flags, hs_scratch_t* scratch,
+                                     match_event_handler onEvent, void* context)
     __attribute__((weak));
 
 namespace quillmere {
@@ -37,10 +40,9 @@ const Runtime& ChosenRuntime() {
   static const Runtime runtime = [] {
     Runtime r;
     if (hs_populate_platform(&r.platform) == HS_SUCCESS) r.platformKnown = true;
-    if (avx2_hs_scan != nullptr && __builtin_cpu_supports("avx2")) {
-      r.scan = avx2_hs_scan;
-      // A database made for AVX-512 is refused by the AVX2 runtime.
-      r.platform.cpu_features &= HS_CPU_FEATURES_AVX2;
+    if (corei7_hs_scan != nullptr && __builtin_cpu_supports("sse4.2")) {
+      r.scan = corei7_hs_scan;
+      r.platform.cpu_features = 0;
     }
     return r;
   }();
@@ -53,15 +55,26 @@ const Runtime& ChosenRuntime() {
 
 struct ScanContext {
   std::vector<KeywordIndex::Match>* out;
-  const std::vector<std::size_t>* lengths;
-  std::size_t offset;
+  const std::vector<std::size_t>* lengths;       // whole keyword, per distinct keyword
+  const std::vector<std::size_t>* leadingNuls;   // left out of its pattern
+  std::string_view text;                         // the whole text being scanned
+  std::size_t begin;                             // where the scanned piece starts in it
+  std::size_t offset;                            // added to every reported position
 };
 
 int OnMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to,
             unsigned int /*flags*/, void* context) {
   auto* scan = static_cast<ScanContext*>(context);
-  const std::size_t end = static_cast<std::size_t>(to) + scan->offset;
-  scan->out->push_back({end - (*scan->lengths)[id], end, id});
+  const std::size_t end = scan->begin + static_cast<std::size_t>(to);
+  const std::size_t length = (*scan->lengths)[id];
+  if (end < length) return 0;
+  // The pattern lacks the keyword's leading NUL bytes: they must stand before it.
+  const std::size_t start = end - length;
+  const std::size_t nuls = (*scan->leadingNuls)[id];
+  for (std::size_t i = 0; i < nuls; ++i) {
+    if (scan->text[start + i] != '\0') return 0;
+  }
+  scan->out->push_back({scan->offset + start, scan->offset + end, id});
   return 0;  // go on scanning
 }
 
@@ -71,6 +84,8 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
   auto list = std::make_shared<List>();
   std::unordered_map<std::string_view, std::uint32_t> distinct;
   std::vector<const char*> patterns;
+  std::vector<std::size_t> patternLengths;
+  std::vector<unsigned> ids;
   list->distinctAt.assign(keywords.size(), kNoKeyword);
   for (std::size_t position = 0; position < keywords.size(); ++position) {
     const std::string& keyword = keywords[position];
@@ -79,19 +94,29 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
     if (added) {
       list->positions.emplace_back();
       list->lengths.push_back(keyword.size());
-      patterns.push_back(keyword.data());
       list->longest = std::max(list->longest, keyword.size());
+      // The library refuses a pattern that begins with a NUL byte ("empty string"), so
+      // leading NULs are left out of the pattern and checked when it is found; a keyword
+      // of NULs alone is found by looking at the runs of NULs.
+      const std::size_t nuls = keyword.find_first_not_of('\0');
+      if (nuls == std::string::npos) {
+        list->leadingNuls.push_back(keyword.size());
+        list->nulsOnly.push_back(it->second);
+      } else {
+        list->leadingNuls.push_back(nuls);
+        patterns.push_back(keyword.data() + nuls);
+        patternLengths.push_back(keyword.size() - nuls);
+        ids.push_back(it->second);
+      }
     }
     list->positions[it->second].push_back(static_cast<std::uint32_t>(position));
     list->distinctAt[position] = it->second;
   }
 
-  if (!list->positions.empty()) {
-    std::vector<unsigned> ids(list->positions.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<unsigned>(i);
-    const std::vector<unsigned> flags(list->positions.size(), 0);
+  if (!patterns.empty()) {
+    const std::vector<unsigned> flags(patterns.size(), 0);
     hs_compile_error_t* error = nullptr;
-    if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), list->lengths.data(),
+    if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), patternLengths.data(),
                              static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,
                              ChosenRuntime().platformKnown ? &ChosenRuntime().platform : nullptr,
                              &list->database, &error) != HS_SUCCESS) {
@@ -119,8 +144,35 @@ KeywordIndex::List::~List() {
 }
 
 void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
-  if (list_->database == nullptr || text.empty()) return;
+  if (text.empty()) return;
   const std::size_t first = out.size();
+  if (list_->database != nullptr) ScanPieces(text, out, offset);
+  if (!list_->nulsOnly.empty()) FindNulRuns(text, out, offset);
+  if (!std::is_sorted(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                      [](const Match& a, const Match& b) { return a.end < b.end; })) {
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                     [](const Match& a, const Match& b) { return a.end < b.end; });
+  }
+}
+
+void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
+  for (std::size_t at = 0; at < text.size();) {
+    const void* nul = std::memchr(text.data() + at, '\0', text.size() - at);
+    if (nul == nullptr) break;
+    const std::size_t runStart = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    std::size_t runEnd = runStart;
+    while (runEnd < text.size() && text[runEnd] == '\0') ++runEnd;
+    for (const std::uint32_t keyword : list_->nulsOnly) {
+      const std::size_t length = list_->lengths[keyword];
+      for (std::size_t end = runStart + length; end <= runEnd; ++end) {
+        out.push_back({offset + end - length, offset + end, keyword});
+      }
+    }
+    at = runEnd;
+  }
+}
+
+void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
   // The matcher takes at most UINT_MAX bytes a call; a longer text is scanned in
   // overlapping pieces so that no occurrence is cut in two.
   const std::size_t piece = static_cast<std::size_t>(UINT_MAX) - list_->longest;
@@ -128,7 +180,7 @@ void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::
   while (true) {
     const std::size_t begin = done == 0 ? 0 : done - (list_->longest - 1);
     const std::size_t length = std::min(text.size() - begin, piece);
-    ScanContext context{&out, &list_->lengths, offset + begin};
+    ScanContext context{&out, &list_->lengths, &list_->leadingNuls, text, begin, offset};
     const std::size_t before = out.size();
     if (ChosenRuntime().scan(list_->database, text.data() + begin, static_cast<unsigned>(length), 0, scratch_, OnMatch,
                 &context) != HS_SUCCESS) {
@@ -142,11 +194,6 @@ void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::
     }
     done = begin + length;
     if (done >= text.size()) break;
-  }
-  if (!std::is_sorted(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                      [](const Match& a, const Match& b) { return a.end < b.end; })) {
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const Match& a, const Match& b) { return a.end < b.end; });
   }
 }
 

@@ -55,10 +55,15 @@ class KeywordIndex {
     std::vector<std::vector<std::uint32_t>> positions;
     std::vector<std::uint32_t> distinctAt;
     std::vector<std::size_t> lengths;
+    std::vector<std::size_t> leadingNuls;  // per distinct keyword
+    std::vector<std::uint32_t> nulsOnly;   // keywords made of NUL bytes alone
     std::size_t longest = 0;
     hs_database* database = nullptr;  // null when no keyword can match
     ~List();
   };
+
+  void ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset) const;
+  void FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset) const;
 
   std::shared_ptr<const List> list_;
   hs_scratch* scratch_ = nullptr;  // one scan at a time

@@ -49,8 +49,10 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
       ++n;
       ++m;
     } else if (starMask != std::string_view::npos) {
-      // Let the last "*" take one more character and try again after it.
-      starName += CharacterLength(name, starName);
+      // Let the last "*" take one more byte and try again after it. (Stepping whole
+      // characters would be no different for UTF-8 masks, but a byte step keeps this
+      // greedy search exact for any bytes.)
+      ++starName;
       n = starName;
       m = starMask;
     } else {

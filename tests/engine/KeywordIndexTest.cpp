@@ -52,10 +52,18 @@ TEST(KeywordIndexTest, FindsEveryOccurrenceAtEveryBufferAlignment) {
   }
 }
 
+TEST(KeywordIndexTest, FindsAnOccurrenceOtherRuntimesOfTheLibraryMiss) {
+  const std::vector<std::string> keywords = {"=\x03\x02h]]]]]]]]", "]]", "]]]]]]"};
+  const std::string text("\0\0\0\xff\xff\xfd\xff\xff ref=x\nkw]]", 19);
+  const KeywordIndex index(keywords);
+  EXPECT_EQ(WithIndex(index, keywords, text), WithFind(keywords, text));
+}
+
 TEST(KeywordIndexTest, AgreesWithPlainSearchOnRandomListsAndTexts) {
   static const std::string pieces[] = {
       "kw", "a", "b", " ", "<a href=x>", "</a>", "<A>", "<body>", "</BoDy>", "<", ">", "=", "href",
       "target", "_blank", "u1", "\n", "\r\n", "blue widget", "onMouseOver", "status", "lank", "k",
+      std::string(1, '\0'), std::string("\0\0x", 3),  // the library refuses patterns that begin with NUL
   };
   std::mt19937 rng(99);
   for (int round = 0; round < 3000; ++round) {

@@ -1,0 +1,49 @@
+// Feeds random lines, keyword lists, URL lists, options and seeds to the engine and to
+// the straightforward reference, and stops at the first byte of difference, a different
+// final generator state, or a wrong draw count from the counting pass.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/FileConverter.h"
+#include "engine/SegmentLinker.h"
+#include "tests/support/ReferenceEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillmere;
+  FuzzedDataProvider input(data, size);
+  ConversionJob job;
+  const int keywords = input.ConsumeIntegralInRange(0, 8);
+  for (int i = 0; i < keywords; ++i) job.keywords.push_back(input.ConsumeRandomLengthString(12));
+  const int urls = input.ConsumeIntegralInRange(0, 3);
+  for (int i = 0; i < urls; ++i) job.urls.push_back(input.ConsumeRandomLengthString(8));
+  job.options.openInNewWindow = input.ConsumeBool();
+  job.options.hideStatusLink = input.ConsumeBool();
+  job.options.onlyWithinBody = input.ConsumeBool();
+  job.options.insertLineBreaks = input.ConsumeBool();
+  const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
+  const std::string text = input.ConsumeRemainingBytesAsString();
+
+  SegmentLinker linker(job);
+  RandomGenerator fastRandom(seed);
+  RandomGenerator referenceRandom(seed);
+  const std::string fast = ConvertText(text, linker, fastRandom);
+  const std::string expected = reference::ConvertText(text, job, referenceRandom);
+  if (fast != expected || fastRandom.State() != referenceRandom.State()) {
+    std::fprintf(stderr, "the engine and the reference differ\n");
+    std::abort();
+  }
+
+  FileConverter counter(linker);
+  counter.BeginFile();
+  RandomGenerator skipped(seed);
+  skipped.Skip(counter.CountDrawingSegments(std::string_view(text).substr(0, text.find('\x1a'))) *
+               job.keywords.size());
+  if (skipped.State() != referenceRandom.State()) {
+    std::fprintf(stderr, "the counting pass predicts another generator state\n");
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Feeds random names and masks to the mask matcher and compares it with a plainly
+// recursive matcher; feeds random list files to the list reader and checks its rules.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/ListLines.h"
+#include "engine/Text.h"
+#include "sources/FileMask.h"
+
+namespace {
+
+std::size_t CharacterLength(std::string_view name, std::size_t at) {
+  std::size_t end = at + 1;
+  if (static_cast<unsigned char>(name[at]) >= 0xC0) {
+    while (end < name.size() && end - at < 4 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  }
+  return end - at;
+}
+
+// The matching rule written as it reads: "*" takes any run of bytes, "?" one character,
+// every other byte itself, ASCII letters in either case.
+bool Matches(std::string_view name, std::size_t n, std::string_view mask, std::size_t m, int& budget) {
+  if (--budget < 0) return false;  // give up on pathological inputs; checked below
+  if (m == mask.size()) return n == name.size();
+  if (mask[m] == '*') {
+    for (std::size_t k = n; k <= name.size(); ++k) {
+      if (Matches(name, k, mask, m + 1, budget)) return true;
+    }
+    return false;
+  }
+  if (n == name.size()) return false;
+  if (mask[m] == '?') return Matches(name, n + CharacterLength(name, n), mask, m + 1, budget);
+  return quillmere::LowerAscii(mask[m]) == quillmere::LowerAscii(name[n]) && Matches(name, n + 1, mask, m + 1, budget);
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string mask = input.ConsumeRandomLengthString(16);
+  const std::string name = input.ConsumeRandomLengthString(32);
+  int budget = 200000;
+  const bool expected = !mask.empty() && Matches(name, 0, mask, 0, budget);
+  if (budget >= 0 && quillmere::MatchesMask(name, mask) != expected) Fail("the mask matcher and the plain rule differ");
+
+  const std::string text = input.ConsumeRemainingBytesAsString();
+  const std::vector<std::string> lines = quillmere::ListLines(text);
+  // Joining the lines again gives the text back, less the CRs before LFs and the cut
+  // tails, and no line holds an LF or exceeds the limit.
+  std::size_t lineFeeds = 0;
+  for (char c : text) lineFeeds += c == '\n';
+  const bool endsInLineFeed = !text.empty() && text.back() == '\n';
+  if (lines.size() != lineFeeds + (text.empty() || endsInLineFeed ? 0 : 1)) Fail("wrong number of list lines");
+  for (const std::string& line : lines) {
+    if (line.size() > quillmere::kListLineLimit || line.find('\n') != std::string::npos) Fail("a list line breaks the rules");
+  }
+  return 0;
+}
