@@ -278,6 +278,9 @@ TEST_F(ConversionRunFolderTest, WriteFailureLeavesTheSourceBeingReplacedIntact) 
 }
 
 TEST_F(ConversionRunFolderTest, LineThatOutgrowsMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
   // Every repeat of "href" also links the "href" inside each earlier link, so the line
   // doubles per keyword: 2^60 links cannot be held. The child's address space is capped
   // so that the allocation fails instead of the machine running out.

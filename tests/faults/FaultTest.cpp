@@ -121,6 +121,18 @@ TEST_F(FaultTest, ReadOnlyDestinationFolderOrUnreadableSource) {
   ExpectRun("src dst", 1, "File access denied.\n");
 }
 
+TEST_F(FaultTest, LinkAtAnOutputNameIsReplacedNotWrittenThrough) {
+  // A read-only target too: the link is what gets replaced, so the target's mode is not
+  // the output's business.
+  WriteFile(temp_ / "elsewhere.txt", "precious\n");
+  ::chmod((temp_ / "elsewhere.txt").c_str(), 0444);
+  ASSERT_EQ(::symlink("../elsewhere.txt", (temp_ / "dst/page.html").c_str()), 0);
+  ExpectRun("src dst", 0, "", {"dst/page.html"});
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp_ / "dst/page.html")));
+  EXPECT_NE(support::ReadFile(temp_ / "dst/page.html").find("href=http://u/>kw</a>"), std::string::npos);
+  EXPECT_EQ(support::ReadFile(temp_ / "elsewhere.txt"), "precious\n");
+}
+
 TEST_F(FaultTest, PipesSocketsAndBrokenLinksInTheSourceAreNeverEntries) {
   ASSERT_EQ(::mkfifo((temp_ / "src/pipe.htm").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("nowhere.htm", (temp_ / "src/dangling.htm").c_str()), 0);
