@@ -15,12 +15,28 @@ const QUrl& LocalBannerUrl() {
   return url;
 }
 
+// The strip shows web pages and the product's own banner, nothing from this computer: a
+// page (or a caller) asking for a file:, data: or any other address is refused.
+class BannerPage : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    const QString scheme = url.scheme();
+    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || url == LocalBannerUrl();
+  }
+};
+
 }  // namespace
 
 TWebBrowser::TWebBrowser(QWidget* parent) : QWebEngineView(parent) {
+  setPage(new BannerPage(this));
   // A failed load leaves an empty page (soon replaced by the local banner) rather than
   // flashing the browser's error page.
   settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  // The built-in banner needs no local files either.
+  settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   loadTimer_.setSingleShot(true);
   loadTimer_.setInterval(kDefaultLoadTimeoutMs);
   connect(&loadTimer_, &QTimer::timeout, this, [this] {

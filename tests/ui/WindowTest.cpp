@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -139,6 +141,7 @@ class WindowTest : public QObject {
   void bannerFromSite();
   void bannerRefused();
   void bannerSilent();
+  void bannerNeverShowsLocalFiles();
 
  private:
   // Runs a conversion with the mouse and returns the boxes it showed.
@@ -674,6 +677,22 @@ void WindowTest::bannerSilent() {
   QVERIFY(silent.Paths().contains(QStringLiteral("/ad/index.html")));
   QVERIFY(Form1->WB->ShowsLocalBanner());
   QTRY_COMPARE_WITH_TIMEOUT(Form1->WB->title(), QStringLiteral("Quillmere"), 20000);
+}
+
+void WindowTest::bannerNeverShowsLocalFiles() {
+  QTRY_VERIFY_WITH_TIMEOUT(Form1->WB->ShowsLocalBanner(), 20000);
+  const QString secret = QDir::home().filePath(QStringLiteral("secret.html"));
+  QFile file(secret);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("<html><head><title>Local secret</title></head><body>secret</body></html>");
+  file.close();
+  for (const QString& address : {QUrl::fromLocalFile(secret).toString(),
+                                 QStringLiteral("data:text/html,<title>Local secret</title>")}) {
+    Form1->WB->Navigate(address);
+    QTest::qWait(1500);
+    QVERIFY2(Form1->WB->title() != QStringLiteral("Local secret"), qPrintable(address));
+    QVERIFY2(Form1->WB->url().scheme() != QStringLiteral("file"), qPrintable(address));
+  }
 }
 
 int main(int argc, char** argv) {
