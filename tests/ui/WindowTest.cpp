@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -681,6 +683,7 @@ void WindowTest::bannerSilent() {
 
 void WindowTest::bannerNeverShowsLocalFiles() {
   QTRY_VERIFY_WITH_TIMEOUT(Form1->WB->ShowsLocalBanner(), 20000);
+  QVERIFY(Form1->WB->page()->profile()->isOffTheRecord());  // nothing of the site is kept on disk
   const QString secret = QDir::home().filePath(QStringLiteral("secret.html"));
   QFile file(secret);
   QVERIFY(file.open(QIODevice::WriteOnly));
