@@ -10,7 +10,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
 #include <map>
+#include <thread>
 #include <set>
 
 #include "engine/ConversionRun.h"
@@ -184,6 +187,51 @@ TEST_F(FaultTest, ListedFileThatChangedBeforeItWasRead) {
     EXPECT_EQ(Snapshot(temp_ / "dst"), (std::map<std::string, std::string>{{"a.html", "<a   href=u>kw</a>\r\n"}}))
         << c.change;
   }
+}
+
+TEST_F(FaultTest, DestinationDeletedInTheMiddleOfARun) {
+  // The second file is a pipe, so the run waits for this test at known points: a run on
+  // several cores reads it once to count its draws and once to convert it, and the
+  // destination is deleted while the run waits for the second reading.
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "the run reads the pipe once on one core";
+  WriteFile(temp_ / "src/a.htm", "kw\n");
+  const std::string pipe = temp_ / "src/b.htm";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  auto feed = [&pipe] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);  // waits for the run to open it
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "kw\n", 3), 3);
+    ::close(fd);
+  };
+  std::thread writer([&] {
+    feed();
+    for (int i = 0; i < 2000 && !fs::exists(temp_ / "dst/a.html"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fs::remove_all(temp_ / "dst");
+    feed();
+  });
+
+  ConversionJob job;
+  job.sourceFolder = temp_ / "src";
+  job.fileNames = {"a.htm", "b.htm"};
+  job.destinationFolder = temp_ / "dst";
+  job.keywords = {"kw"};
+  job.urls = {"u"};
+  job.options.convertToHtml = true;
+  struct : RunReporter {
+    void ShowMessage(const std::string&) override { ADD_FAILURE() << "the run reported success"; }
+  } reporter;
+  std::string message;
+  try {
+    ConversionRun(job, reporter);
+  } catch (const EInOutError& e) {
+    message = e.what();
+  }
+  writer.join();
+  EXPECT_EQ(message, "Invalid filename");
+  EXPECT_FALSE(fs::exists(temp_ / "dst"));
+  EXPECT_FALSE(HasTemporaryOutput(temp_.Path()));
 }
 
 }  // namespace
