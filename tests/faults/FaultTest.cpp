@@ -93,6 +93,29 @@ class FaultTest : public ::testing::Test {
     EXPECT_FALSE(HasTemporaryOutput(temp_.Path())) << arguments;
   }
 
+  // Runs the engine on `names` from src/ into dst/ and returns the message it failed
+  // with, or "" when it did not fail.
+  std::string EngineRunError(const std::vector<std::string>& names) {
+    ConversionJob job;
+    job.sourceFolder = temp_ / "src";
+    job.fileNames = names;
+    job.destinationFolder = temp_ / "dst";
+    job.keywords = {"kw"};
+    job.urls = {"u"};
+    job.options.convertToHtml = true;
+    struct : RunReporter {
+      void ShowMessage(const std::string&) override { finished = true; }
+      bool finished = false;
+    } reporter;
+    try {
+      ConversionRun(job, reporter);
+    } catch (const EInOutError& e) {
+      EXPECT_FALSE(reporter.finished) << "a failed run reported success";
+      return e.what();
+    }
+    return "";
+  }
+
   TempFolder temp_;
 };
 
@@ -168,22 +191,7 @@ TEST_F(FaultTest, ListedFileThatChangedBeforeItWasRead) {
     fs::remove_all(temp_ / "src/b.htm");
     if (std::string(c.change) == "folder") fs::create_directory(temp_ / "src/b.htm");
 
-    ConversionJob job;
-    job.sourceFolder = temp_ / "src";
-    job.fileNames = {"a.htm", "b.htm", "c.htm"};
-    job.destinationFolder = temp_ / "dst";
-    job.keywords = {"kw"};
-    job.urls = {"u"};
-    job.options.convertToHtml = true;
-    struct : RunReporter {
-      void ShowMessage(const std::string&) override { ADD_FAILURE() << "the run reported success"; }
-    } reporter;
-    try {
-      ConversionRun(job, reporter);
-      ADD_FAILURE() << "no error for a file " << c.change;
-    } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.change;
-    }
+    EXPECT_EQ(EngineRunError({"a.htm", "b.htm", "c.htm"}), c.message) << c.change;
     EXPECT_EQ(Snapshot(temp_ / "dst"), (std::map<std::string, std::string>{{"a.html", "<a   href=u>kw</a>\r\n"}}))
         << c.change;
   }
@@ -212,22 +220,7 @@ TEST_F(FaultTest, DestinationDeletedInTheMiddleOfARun) {
     feed();
   });
 
-  ConversionJob job;
-  job.sourceFolder = temp_ / "src";
-  job.fileNames = {"a.htm", "b.htm"};
-  job.destinationFolder = temp_ / "dst";
-  job.keywords = {"kw"};
-  job.urls = {"u"};
-  job.options.convertToHtml = true;
-  struct : RunReporter {
-    void ShowMessage(const std::string&) override { ADD_FAILURE() << "the run reported success"; }
-  } reporter;
-  std::string message;
-  try {
-    ConversionRun(job, reporter);
-  } catch (const EInOutError& e) {
-    message = e.what();
-  }
+  const std::string message = EngineRunError({"a.htm", "b.htm"});
   writer.join();
   EXPECT_EQ(message, "Invalid filename");
   EXPECT_FALSE(fs::exists(temp_ / "dst"));
