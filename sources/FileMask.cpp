@@ -1,5 +1,8 @@
 #include "sources/FileMask.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Text.h"
 
 namespace quillmere {
@@ -32,35 +35,31 @@ std::vector<std::string> SplitMasks(std::string_view filter) {
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
   if (mask.empty()) return false;
-  // Greedy match that backtracks only to the last "*": each later "*" makes earlier
-  // choices final, so the cost stays within name length x mask length.
-  std::size_t n = 0;
-  std::size_t m = 0;
-  std::size_t starMask = std::string_view::npos;  // mask position after the last "*"
-  std::size_t starName = 0;                       // where that "*" stopped eating
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
-      starMask = ++m;
-      starName = n;
-    } else if (m < mask.size() && mask[m] == '?') {
-      n += CharacterLength(name, n);
-      ++m;
-    } else if (m < mask.size() && LowerAscii(mask[m]) == LowerAscii(name[n])) {
-      ++n;
-      ++m;
-    } else if (starMask != std::string_view::npos) {
-      // Let the last "*" take one more byte and try again after it. (Stepping whole
-      // characters would be no different for UTF-8 masks, but a byte step keeps this
-      // greedy search exact for any bytes.)
-      ++starName;
-      n = starName;
-      m = starMask;
+  // The name positions the mask read so far can end at, one mask byte at a time. A
+  // greedy search that only backs up to the last "*" is not exact once "?" can take
+  // several bytes, and names are short, so this costs mask length x name length at most.
+  std::vector<bool> reach(name.size() + 1, false);
+  std::vector<bool> next(name.size() + 1, false);
+  reach[0] = true;
+  for (const char m : mask) {
+    std::fill(next.begin(), next.end(), false);
+    if (m == '*') {
+      // Any run of bytes: every position from the first one reached on.
+      bool reached = false;
+      for (std::size_t n = 0; n <= name.size(); ++n) next[n] = reached = reached || reach[n];
     } else {
-      return false;
+      for (std::size_t n = 0; n < name.size(); ++n) {
+        if (!reach[n]) continue;
+        if (m == '?') {
+          next[n + CharacterLength(name, n)] = true;
+        } else if (LowerAscii(m) == LowerAscii(name[n])) {
+          next[n + 1] = true;
+        }
+      }
     }
+    reach.swap(next);
   }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  return reach[name.size()];
 }
 
 }  // namespace quillmere

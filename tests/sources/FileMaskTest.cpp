@@ -49,6 +49,9 @@ TEST(FileMaskTest, WildcardsAndCaseFolding) {
       {"abcabcabe", "*abc*abd", false},
       {"page.php.bak", "*.php", false},
       {"page.php.bak", "*.php*", true},
+      // "?" over a three-byte sequence would end the name early; a later start fits.
+      {"\xff\xf7\x9f" "At\xfc\xb1\xb4", "*?\xb4", true},
+      {"\xfc\xb1\xb4" "A", "*?*\xb4" "A", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << '"' << c.name << "\" with \"" << c.mask << '"';
@@ -56,7 +59,7 @@ TEST(FileMaskTest, WildcardsAndCaseFolding) {
 }
 
 TEST(FileMaskTest, ManyStarsOnALongNameStillGetAnAnswer) {
-  // Backtracking only to the last star keeps this linear-ish instead of exponential.
+  // Stars are not searched by trying every split, which would take exponential time.
   const std::string name(5000, 'a');
   EXPECT_FALSE(MatchesMask(name, "*a*a*a*a*a*a*a*a*a*a*b"));
 }
