@@ -45,7 +45,6 @@ class DrawJumps {
   std::uint32_t StateAfter(std::uint32_t state, std::size_t steps) const {
     return multiplier_[steps] * state + increment_[steps];
   }
-  std::size_t MaxSteps() const { return multiplier_.size() - 1; }
 
  private:
   std::vector<std::uint32_t> multiplier_;

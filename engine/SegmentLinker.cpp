@@ -119,20 +119,4 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   out += current;
 }
 
-void SegmentLinker::Link(std::string& segment, std::span<const std::uint32_t> found,
-                         RandomGenerator& random) {
-  std::string out;
-  Link(segment, found, random, out);
-  segment = std::move(out);
-}
-
-void SegmentLinker::Link(std::string& segment, RandomGenerator& random) {
-  matches_.clear();
-  index_.FindAll(segment, matches_);
-  std::vector<std::uint32_t> found;
-  found.reserve(matches_.size());
-  for (const KeywordIndex::Match& match : matches_) found.push_back(match.keyword);
-  Link(segment, found, random);
-}
-
 }  // namespace quillmere

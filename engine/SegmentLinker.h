@@ -32,15 +32,10 @@ class SegmentLinker {
   const KeywordIndex& Index() const { return index_; }
 
   // Links `segment` (non-empty) given the distinct keywords that occur in it (any order,
-  // repeats allowed), and advances `random` past one draw per keyword of the list.
-  void Link(std::string& segment, std::span<const std::uint32_t> found, RandomGenerator& random);
-
-  // The same for a segment given as a view, appending the linked text to `out`.
+  // repeats allowed), appends the linked text to `out`, and advances `random` past one
+  // draw per keyword of the list.
   void Link(std::string_view segment, std::span<const std::uint32_t> found, RandomGenerator& random,
             std::string& out);
-
-  // The same, finding the keywords itself.
-  void Link(std::string& segment, RandomGenerator& random);
 
   // Advances `random` past the draws of a segment in which no keyword occurs.
   void PassOver(RandomGenerator& random) const {
