@@ -57,6 +57,9 @@ constexpr int kExitUsage = 2;
 class PrintingReporter : public quillmere::RunReporter {
  public:
   void ShowMessage(const std::string& message) override { std::cout << message << std::endl; }
+  void ShowWarning(const std::string& message) override {
+    std::cerr << "quillmere-cli: warning: " << message << std::endl;
+  }
 };
 
 // Lines of a keyword or URL list file, read as bytes.

@@ -2,6 +2,7 @@
 // Everything one conversion run needs. The caller (window or command line) builds it;
 // the run only reads it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct ConversionJob {
   // Start state of the random generator; unset means "seed from the clock".
   // A fixed seed reproduces a run byte for byte.
   std::optional<std::uint32_t> seed;
+  // Most memory the run may take, in bytes; unset means a budget decided from what the
+  // machine has when the run starts.
+  std::optional<std::size_t> memoryLimit;
 };
 
 }  // namespace quillmere

@@ -1,7 +1,25 @@
 #pragma once
-// The five switches of a conversion, as the user sets them.
+// How a run links: the five switches of the window, and the linking mode with the
+// settings of the HTML-aware "clean" mode.
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quillmere {
+
+enum class LinkingMode {
+  kClassic,  // line by line, every occurrence, the original markup (the default)
+  kClean,    // only visible text, whole words, limits, nothing else touched
+  kUnlink,   // removes the marked links of a clean run, giving its input back
+};
+
+// Elements whose text clean mode never links, unless the user names others.
+inline const std::vector<std::string>& DefaultSkippedElements() {
+  static const std::vector<std::string> names = {"h1",  "h2",  "h3",   "h4",     "h5",    "h6",     "code", "pre",
+                                                 "kbd", "samp", "button", "label", "select", "option", "nav"};
+  return names;
+}
 
 struct ConversionOptions {
   bool convertToHtml = false;     // output name: cut before the first ".", append ".html"
@@ -9,6 +27,19 @@ struct ConversionOptions {
   bool hideStatusLink = false;    // links carry the status-bar attribute
   bool onlyWithinBody = false;    // link only inside <body> and outside tags
   bool insertLineBreaks = false;  // "<BR>" before every output line end
+
+  LinkingMode mode = LinkingMode::kClassic;
+
+  // Clean mode only.
+  bool wholeWords = true;           // no word byte may touch an occurrence's word-byte ends
+  bool ignoreCase = false;          // ASCII letters match either case
+  std::size_t maxPerKeyword = 1;    // links per keyword and file; 0: no limit
+  std::size_t maxPerUrl = 0;        // links per URL and file; 0: no limit
+  std::size_t maxPerFile = 0;       // links per file; 0: no limit
+  bool pairUrls = false;            // keyword line i links to URL line i instead of a drawn URL
+  std::vector<std::string> skippedElements = DefaultSkippedElements();  // lower-case names
+  bool noFollow = false;            // rel="nofollow"
+  bool markLinks = true;            // data-quillmere on every inserted link, so --unlink finds it
 };
 
 }  // namespace quillmere

@@ -14,6 +14,9 @@ class RunReporter {
  public:
   virtual ~RunReporter() = default;
   virtual void ShowMessage(const std::string& message) = 0;
+  // Something the user should know that does not stop the run (such as keywords that
+  // cannot be linked). Said at most once per run for each kind of finding.
+  virtual void ShowWarning(const std::string& message) = 0;
 };
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";

@@ -250,3 +250,7 @@ void TForm1::FormCreate(QObject*) { WB->Navigate(BannerAddress()); }
 void TForm1::ShowMessage(const std::string& message) {
   ShowMessageBox(QString::fromStdString(message));
 }
+
+void TForm1::ShowWarning(const std::string& message) {
+  ShowMessageBox(QString::fromStdString(message));
+}

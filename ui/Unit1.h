@@ -74,6 +74,8 @@ class TForm1 : public QWidget, public quillmere::RunReporter {
  private:
   // The end of a run: a plain message box, confirmed before the run returns.
   void ShowMessage(const std::string& message) override;
+  // A finding that does not stop the run: a plain message box as well.
+  void ShowWarning(const std::string& message) override;
 
   // Not a setting the user sees: the build's web host, or a test's loopback one.
   const QString webHost_;

@@ -28,7 +28,9 @@ using support::WriteFile;
 class RecordingReporter : public RunReporter {
  public:
   void ShowMessage(const std::string& message) override { messages.push_back(message); }
+  void ShowWarning(const std::string& message) override { warnings.push_back(message); }
   std::vector<std::string> messages;
+  std::vector<std::string> warnings;
 };
 
 std::set<std::string> FolderContents(const std::string& folder) {

@@ -105,6 +105,7 @@ class FaultTest : public ::testing::Test {
     job.options.convertToHtml = true;
     struct : RunReporter {
       void ShowMessage(const std::string&) override { finished = true; }
+      void ShowWarning(const std::string&) override {}
       bool finished = false;
     } reporter;
     try {
