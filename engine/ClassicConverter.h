@@ -1,0 +1,34 @@
+#pragma once
+// The classic mode: every file read line by line and every occurrence of every keyword
+// linked in list order, with one generator that runs on from file to file.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ModeConverter.h"
+#include "engine/SegmentLinker.h"
+
+namespace quillmere {
+
+class ClassicConverter : public ModeConverter {
+ public:
+  ClassicConverter(const ConversionJob& job, std::uint32_t seed);
+
+  std::unique_ptr<Worker> NewWorker() const override;
+
+  // A cheap first pass counts each file's draws (reading it without searching keywords),
+  // which gives every file its generator state up front. False when a file cannot even
+  // be read for counting: a run in list order then reports it in its place.
+  bool PrepareForAnyOrder(unsigned threads) override;
+
+ private:
+  class ClassicWorker;
+
+  const ConversionJob& job_;
+  std::uint32_t seed_;
+  SegmentLinker linker_;
+  std::vector<std::uint32_t> startStates_;  // per file, once prepared
+};
+
+}  // namespace quillmere

@@ -1,0 +1,40 @@
+#pragma once
+// What a run does to one file, for one linking mode. The run decides the order, the
+// threads and when an output is published; a mode turns a source file into a temporary
+// output that is not yet under its name.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/ConversionJob.h"
+#include "engine/OutputFile.h"
+
+namespace quillmere {
+
+class ModeConverter {
+ public:
+  // Converts files for one thread; several workers of one converter may run at once.
+  class Worker {
+   public:
+    virtual ~Worker() = default;
+    // Converts file number `file` of the job into a temporary output. Throws EInOutError.
+    virtual std::unique_ptr<OutputFile> Convert(std::size_t file) = 0;
+  };
+
+  virtual ~ModeConverter() = default;
+
+  virtual std::unique_ptr<Worker> NewWorker() const = 0;
+
+  // Readies every file to be converted on its own, in any order, using up to `threads`
+  // threads. Until it has returned true, a worker must be given the files in list order,
+  // each once: a file may depend on what the files before it did (the classic mode's
+  // generator runs on from file to file). Returns false when that cannot be arranged.
+  virtual bool PrepareForAnyOrder(unsigned threads) = 0;
+};
+
+// The converter for the job's mode, with its keyword list prepared; `seed` starts the
+// generator. The job must outlive it. Throws EInOutError.
+std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed);
+
+}  // namespace quillmere
