@@ -1,0 +1,91 @@
+# Bash completion for quillmere-cli: its options, files after -k/--keywords and
+# -u/--urls, the words of --mode, and folders for SOURCE_DIR and DEST_DIR.
+# The options and which of them take a value are read from the program's own --help,
+# so an option added to the program completes without a change here.
+
+# Options of "$1 --help", one a line, with "value" after those that take one: an option
+# followed by an upper-case name (FILE, N) or by a list of words (a|b).
+_quillmere_cli_options() {
+  "$1" --help 2>/dev/null | awk '
+    {
+      group = ""
+      for (i = 1; i <= NF; i++) {
+        word = $i
+        sub(/,$/, "", word)
+        if (word ~ /^--?[A-Za-z][-A-Za-z0-9]*$/) {
+          print word
+          group = group " " word
+        } else if (group != "" && (word ~ /^[A-Z][A-Z_]*$/ || word ~ /^[a-z]+(\|[a-z]+)+$/)) {
+          n = split(group, taking, " ")
+          for (j = 1; j <= n; j++) print taking[j] " value"
+          group = ""
+        } else if (word != "/") {
+          group = ""
+        }
+      }
+    }'
+}
+
+_quillmere_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # Bash splits "--keywords=FILE" at "=" into three words.
+  if [[ $cur == "=" ]]; then
+    cur=
+  elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+
+  local program=${COMP_WORDS[0]}
+  [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
+  local listing all=() taking=" "
+  listing=$(_quillmere_cli_options "$program")
+  local line
+  while read -r line; do
+    if [[ $line == *" value" ]]; then
+      taking+="${line% value} "
+    elif [[ -n $line ]]; then
+      all+=("$line")
+    fi
+  done <<<"$listing"
+
+  COMPREPLY=()
+  case $prev in
+    -k | --keywords | -u | --urls)
+      compopt -o filenames 2>/dev/null || true
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return 0
+      ;;
+    --mode)
+      mapfile -t COMPREPLY < <(compgen -W "classic clean" -- "$cur")
+      return 0
+      ;;
+  esac
+  # Any other value (a filter, a number, a size) has nothing to complete.
+  [[ $prev == -* && $taking == *" $prev "* ]] && return 0
+
+  # SOURCE_DIR and DEST_DIR: the words so far that are neither options nor their values.
+  local i=1 positional=0 options_end=0 word
+  while ((i < COMP_CWORD)); do
+    word=${COMP_WORDS[i]}
+    if ((options_end)) || [[ $word != -* ]]; then
+      positional=$((positional + 1))
+    elif [[ $word == "--" ]]; then
+      options_end=1
+    elif [[ $taking == *" $word "* ]]; then
+      # The value follows, or "=" and then the value.
+      if [[ ${COMP_WORDS[i + 1]:-} == "=" ]]; then i=$((i + 2)); else i=$((i + 1)); fi
+    fi
+    i=$((i + 1))
+  done
+
+  if [[ $cur == -* ]] && ((!options_end)); then
+    mapfile -t COMPREPLY < <(compgen -W "${all[*]}" -- "$cur")
+  elif ((positional < 2)); then
+    compopt -o filenames 2>/dev/null || true
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+  fi
+  return 0
+}
+
+complete -F _quillmere_cli quillmere-cli

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package build-package/quillmere_VERSION_ARCH.deb with CPack, in a
+# build folder of its own, with Debian's hardening flags, building only what the package
+# holds. Prints the package's path as its last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# dpkg-dev: dpkg-buildflags and dpkg-shlibdeps; file: CPack finds the programs with it.
+scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt) dpkg-dev file
+
+# The compiler and linker flags Debian builds its own packages with (stack protector,
+# _FORTIFY_SOURCE, read-only relocations, immediate binding); CMake reads CXXFLAGS and
+# LDFLAGS when it first configures a build folder, and does not know CPPFLAGS.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+
+# The install step must not wait for everything (the benchmark tools are no part of
+# the package), so the targets the package holds are built by name.
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-package --parallel "$(nproc)" \
+  --target quillmere quillmere-cli quillmere-cli-manual quillmere-doc
+(cd build-package && cpack -G DEB >/dev/null)
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
+echo "build-package/quillmere_${version}_$(dpkg --print-architecture).deb"
