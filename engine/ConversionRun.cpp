@@ -111,6 +111,7 @@ void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, uns
 void ConversionRun(const ConversionJob& job, RunReporter& reporter) {
   const std::uint32_t seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
   const std::unique_ptr<ModeConverter> converter = NewModeConverter(job, seed);
+  for (const std::string& warning : converter->Warnings()) reporter.ShowWarning(warning);
   const unsigned threads = std::min<std::size_t>(std::thread::hardware_concurrency(), job.fileNames.size());
   if (threads >= 2 && FilesAreIndependent(job) && converter->PrepareForAnyOrder(threads)) {
     RunSideBySide(job, *converter, threads);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/EInOutError.h"
+#include "engine/Text.h"
 
 // Debian's Vectorscan 5.4.9 is built with one runtime per instruction set and hs_scan()
 // picks the newest the CPU has. Its AVX-512 and AVX2 runtimes miss occurrences: with the
@@ -80,9 +81,9 @@ int OnMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to,
 
 }  // namespace
 
-KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
+KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords, bool ignoreCase) {
   auto list = std::make_shared<List>();
-  std::unordered_map<std::string_view, std::uint32_t> distinct;
+  std::unordered_map<std::string, std::uint32_t> distinct;
   std::vector<const char*> patterns;
   std::vector<std::size_t> patternLengths;
   std::vector<unsigned> ids;
@@ -90,7 +91,8 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
   for (std::size_t position = 0; position < keywords.size(); ++position) {
     const std::string& keyword = keywords[position];
     if (keyword.empty()) continue;
-    const auto [it, added] = distinct.try_emplace(keyword, static_cast<std::uint32_t>(list->positions.size()));
+    const auto [it, added] = distinct.try_emplace(ignoreCase ? LowerAscii(keyword) : keyword,
+                                                  static_cast<std::uint32_t>(list->positions.size()));
     if (added) {
       list->positions.emplace_back();
       list->lengths.push_back(keyword.size());
@@ -114,7 +116,7 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
   }
 
   if (!patterns.empty()) {
-    const std::vector<unsigned> flags(patterns.size(), 0);
+    const std::vector<unsigned> flags(patterns.size(), ignoreCase ? HS_FLAG_CASELESS : 0);
     hs_compile_error_t* error = nullptr;
     if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), patternLengths.data(),
                              static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,

@@ -27,8 +27,10 @@ class KeywordIndex {
     std::uint32_t keyword;
   };
 
-  // Throws EInOutError when the matcher cannot be built (out of memory).
-  explicit KeywordIndex(const std::vector<std::string>& keywords);
+  // Throws EInOutError when the matcher cannot be built (out of memory). With
+  // `ignoreCase`, ASCII letters match either case and keywords that differ only in the
+  // case of ASCII letters are one distinct keyword.
+  explicit KeywordIndex(const std::vector<std::string>& keywords, bool ignoreCase = false);
   // A copy shares the compiled list and has its own scratch space, so each thread
   // scans with its own copy.
   KeywordIndex(const KeywordIndex& other);

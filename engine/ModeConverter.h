@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/ConversionJob.h"
 #include "engine/OutputFile.h"
@@ -31,6 +33,10 @@ class ModeConverter {
   // each once: a file may depend on what the files before it did (the classic mode's
   // generator runs on from file to file). Returns false when that cannot be arranged.
   virtual bool PrepareForAnyOrder(unsigned threads) = 0;
+
+  // What the user should hear before the files are converted (such as keywords that
+  // cannot be linked), each said once.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 // The converter for the job's mode, with its keyword list prepared; `seed` starts the
