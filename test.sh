@@ -8,3 +8,4 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The engine against the straightforward one, and the mask matcher and list reader
 # against their plain rules, on the same fuzz-generated inputs every time.
 scripts/fuzz.sh --runs 40000
+scripts/check-package.sh  # the Debian package: its files, the extracted program, lintian, the validators

@@ -3,32 +3,48 @@
 # project() in the top CMakeLists.txt; the run-time dependencies come from dpkg-shlibdeps.
 include(GNUInstallDirs)
 
-# Debian keeps a package's licence in /usr/share/doc/PACKAGE/copyright and wants the
-# other files there above 4 KB gzipped; without a name or time stamp in the gzip header
-# the same sources give the same package.
-set(QUILLMERE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
-add_custom_command(OUTPUT README.md.gz
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/README.md > README.md.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-  COMMENT "Compressing README.md for the package")
-add_custom_target(quillmere-doc ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright DESTINATION ${QUILLMERE_DOC_DIR})
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz DESTINATION ${QUILLMERE_DOC_DIR})
-
 set(CPACK_PACKAGE_NAME quillmere)
-set(CPACK_PACKAGE_VENDOR "The Quillmere developers")
 set(CPACK_PACKAGE_CONTACT "The Quillmere developers <developers@quillmere.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn the keywords of a folder of web pages into links")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillmere makes copies of a folder of web pages or text files in which chosen \
-keywords are hyperlinked. Given a list of keywords and a list of URLs, one a line, a \
-source folder, a destination folder and a file filter such as \
-*.htm;*.html;*.txt;*.php, it wraps every keyword found in text outside existing anchors \
-in a link to a URL drawn at random from the list, and writes the result under the same \
-name or with the extension replaced by .html.
 
-The package holds the window, quillmere, and the command-line driver, quillmere-cli, \
-which runs the same conversion in scripts and batches.")
+# /usr/share/doc/quillmere: the licence under Debian's name for it, "copyright"; a
+# changelog in Debian's format, which every package needs, with one entry for this
+# version, dated by SOURCE_DATE_EPOCH when it is set (scripts/package.sh sets the time of
+# the last commit); the README. Files there go gzipped, without a name or time stamp in
+# the gzip header.
+set(QUILLMERE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
+string(TIMESTAMP QUILLMERE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(CONFIGURE OUTPUT changelog CONTENT
+"${CPACK_PACKAGE_NAME} (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Quillmere ${PROJECT_VERSION}.
+
+ -- ${CPACK_PACKAGE_CONTACT}  ${QUILLMERE_CHANGELOG_DATE}
+")
+add_custom_command(OUTPUT changelog.gz README.md.gz
+  COMMAND gzip -9 -n -c changelog > changelog.gz
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/README.md > README.md.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog ${PROJECT_SOURCE_DIR}/README.md
+  COMMENT "Compressing the changelog and README.md for the package")
+add_custom_target(quillmere-doc ALL
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright DESTINATION ${QUILLMERE_DOC_DIR})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
+        DESTINATION ${QUILLMERE_DOC_DIR})
+
+set(CPACK_PACKAGE_VENDOR "The Quillmere developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn the keywords of a folder of web pages into links")
+# CPack keeps the lines as they are; Debian wants them under 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION
+"Quillmere makes copies of a folder of web pages or text files in which
+chosen keywords are hyperlinked. Given a list of keywords and a list of
+URLs, one a line, a source folder, a destination folder and a file filter
+such as *.htm;*.html;*.txt;*.php, it wraps every keyword found in text
+outside existing anchors in a link to a URL drawn at random from the list,
+and writes the result under the same name or with the extension replaced
+by .html.
+
+The package holds the window, quillmere, and the command-line driver,
+quillmere-cli, which runs the same conversion in scripts and batches.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.quillmere.example/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -13,12 +13,17 @@ scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt) dpkg-dev file
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 
+# The changelog's date: the last commit's, so that it says when the sources changed.
+if epoch=$(git log -1 --format=%ct 2>/dev/null); then
+  export SOURCE_DATE_EPOCH=$epoch
+fi
+
 # The install step must not wait for everything (the benchmark tools are no part of
 # the package), so the targets the package holds are built by name.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build build-package --parallel "$(nproc)" \
-  --target quillmere quillmere-cli quillmere-cli-manual quillmere-doc
+  --target quillmere quillmere-cli quillmere-manual quillmere-cli-manual quillmere-doc
 (cd build-package && cpack -G DEB >/dev/null)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
