@@ -3,26 +3,19 @@
 # The options and which of them take a value are read from the program's own --help,
 # so an option added to the program completes without a change here.
 
-# Options of "$1 --help", one a line, with "value" after those that take one: an option
-# followed by an upper-case name (FILE, N) or by a list of words (a|b).
+# Options of "$1 --help", one a line, followed by "value" where the option takes one.
+# A usage line starts with its options, ends them at two blanks, and names the value of
+# one that takes a value last: an upper-case name (FILE, N) or a list of words (a|b).
 _quillmere_cli_options() {
   "$1" --help 2>/dev/null | awk '
-    {
-      group = ""
-      for (i = 1; i <= NF; i++) {
-        word = $i
-        sub(/,$/, "", word)
-        if (word ~ /^--?[A-Za-z][-A-Za-z0-9]*$/) {
-          print word
-          group = group " " word
-        } else if (group != "" && (word ~ /^[A-Z][A-Z_]*$/ || word ~ /^[a-z]+(\|[a-z]+)+$/)) {
-          n = split(group, taking, " ")
-          for (j = 1; j <= n; j++) print taking[j] " value"
-          group = ""
-        } else if (word != "/") {
-          group = ""
-        }
-      }
+    /^[ \t]*-/ {
+      column = $0
+      sub(/^[ \t]+/, "", column)
+      if (match(column, /  /)) column = substr(column, 1, RSTART - 1)
+      n = split(column, words, /[ ,]+/)
+      takes = words[n] ~ /^[A-Z][A-Z_]*$/ || words[n] ~ /^[a-z]+(\|[a-z]+)+$/
+      for (i = 1; i <= n; i++)
+        if (words[i] ~ /^--?[A-Za-z][-A-Za-z0-9]*$/) print words[i] (takes ? " value" : "")
     }'
 }
 
@@ -40,13 +33,11 @@ _quillmere_cli() {
   [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
   local listing all=() taking=" "
   listing=$(_quillmere_cli_options "$program")
-  local line
-  while read -r line; do
-    if [[ $line == *" value" ]]; then
-      taking+="${line% value} "
-    elif [[ -n $line ]]; then
-      all+=("$line")
-    fi
+  local name kind
+  while read -r name kind; do
+    [[ -n $name ]] || continue
+    all+=("$name")
+    [[ $kind == value ]] && taking+="$name "
   done <<<"$listing"
 
   COMPREPLY=()

@@ -14,9 +14,10 @@ mkdir site sub
 touch keywords.txt site/index.htm
 
 failures=0
+program=$cli
 # complete WORD... : what the completion offers for the last word, sorted, on one line.
 complete_words() {
-  COMP_WORDS=("$cli" "$@")
+  COMP_WORDS=("$program" "$@")
   COMP_CWORD=$#
   COMPREPLY=()
   _quillmere_cli
@@ -50,6 +51,24 @@ expect ""                           site sub ""
 expect ""                           --seed ""
 expect ""                           -f ""
 expect "--seed"                     site sub --se
+
+# Which options take a value, read from a usage of the same layout: the value's name
+# ends the option column; a description that starts with a capital is no value.
+program=$work/usage-fixture
+cat >"$program" <<'USAGE'
+#!/bin/sh
+cat <<'TEXT'
+Usage: quillmere-cli [OPTIONS] SOURCE_DIR DEST_DIR
+      --ignore-case     ASCII letters match either case
+      --max-per-url N   links per URL and file
+      --level low|high  how much
+TEXT
+USAGE
+chmod +x "$program"
+expect "site sub"                   --ignore-case ""
+expect ""                           --max-per-url ""
+expect "site sub"                   --max-per-url 3 --level high site ""
+program=$cli
 
 # Every option the usage shows completes.
 options=$("$cli" --help | grep -oE '(^|[^-[:alnum:].])--?[[:alpha:]][-[:alnum:]]*' | sed 's/^[^-]*//' | sort -u)
