@@ -7,6 +7,7 @@
 #include "engine/EInOutError.h"
 #include "engine/FileConverter.h"
 #include "engine/FilePath.h"
+#include "engine/MemoryBudget.h"
 #include "engine/OnThreads.h"
 #include "engine/OutputName.h"
 #include "engine/SourceFile.h"
@@ -17,13 +18,30 @@ namespace {
 // Output is handed to the file in pieces of about this size.
 constexpr std::size_t kFlushSize = 1 << 18;
 
+// What a run holds besides the keyword list and the files in hand: the program and its
+// libraries, the file list, thread stacks, the allocator's slack.
+constexpr std::size_t kRunOverhead = std::size_t{16} << 20;
+
+// The job, once its keyword list is known to leave at least half of the budget (less
+// the overhead) to the files.
+const ConversionJob& WithListThatFits(const ConversionJob& job, std::size_t budget) {
+  KeywordIndex::CheckFits(job.keywords, RoomLeft(budget, kRunOverhead) / 2);
+  return job;
+}
+
 // The draws a file's conversion makes, found by reading it without searching keywords.
-std::uint64_t CountDraws(const ConversionJob& job, const std::string& name, FileConverter& converter) {
+std::uint64_t CountDraws(const ConversionJob& job, const std::string& name, FileConverter& converter,
+                         std::size_t room) {
   SourceFile source(JoinPath(job.sourceFolder, name));
   converter.BeginFile();
   std::uint64_t segments = 0;
   std::string_view chunk;
-  while (source.NextChunk(chunk)) segments += converter.CountDrawingSegments(chunk);
+  while (true) {
+    source.SetMemoryRoom(RoomLeft(room, converter.HeldBytes()));
+    if (!source.NextChunk(chunk)) break;
+    converter.SetMemoryRoom(RoomLeft(room, source.HeldBytes()));
+    segments += converter.CountDrawingSegments(chunk);
+  }
   source.Close();
   return segments * job.keywords.size();
 }
@@ -33,38 +51,49 @@ std::uint64_t CountDraws(const ConversionJob& job, const std::string& name, File
 class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
  public:
   ClassicWorker(const ClassicConverter& owner)
-      : owner_(owner), linker_(owner.linker_), converter_(linker_), random_(owner.seed_) {}
+      : owner_(owner),
+        linker_(owner.linker_),
+        converter_(linker_),
+        random_(owner.seed_),
+        room_(owner.WorkerRoom(owner.workers_)) {}
 
   std::unique_ptr<OutputFile> Convert(std::size_t file) override {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     if (!owner_.startStates_.empty()) random_.SetState(owner_.startStates_[file]);
-    // The source is opened (and its first block read) before the output is created, so a
-    // source that cannot be read never touches the destination. The output replaces its
-    // name only after the whole source has been read and closed, so a file can be
-    // converted onto itself.
-    SourceFile source(JoinPath(job.sourceFolder, name));
-    auto output = std::make_unique<OutputFile>(
-        JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
-    converter_.BeginFile();
-    std::string text;
-    std::string_view chunk;
     try {
-      while (source.NextChunk(chunk)) {
+      // The source is opened (and its first block read) before the output is created, so
+      // a source that cannot be read never touches the destination. The output replaces
+      // its name only after the whole source has been read and closed, so a file can be
+      // converted onto itself.
+      SourceFile source(JoinPath(job.sourceFolder, name));
+      auto output = std::make_unique<OutputFile>(
+          JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
+      converter_.BeginFile();
+      std::string text;
+      std::string_view chunk;
+      // The line being read, what the scan found in it, its rewrites and its output are
+      // held together, so each grows only into the room the others leave.
+      while (true) {
+        source.SetMemoryRoom(RoomLeft(room_, converter_.HeldBytes() + text.capacity()));
+        if (!source.NextChunk(chunk)) break;
+        converter_.SetMemoryRoom(RoomLeft(room_, source.HeldBytes()));
         converter_.ConvertLines(chunk, random_, text);
         if (text.size() >= kFlushSize) {
           output->Write(text);
           text.clear();
+          if (text.capacity() > 4 * kFlushSize) std::string().swap(text);
         }
       }
+      source.Close();
+      output->Write(text);
+      return output;
     } catch (const std::bad_alloc&) {
       // Keywords that occur inside the links of earlier keywords are linked there too, so
-      // a line can grow without bound. The temporary output goes with `output`.
+      // a line can grow without bound; the growth checks end it here before it passes the
+      // budget (or the allocator gives up first). The temporary output is gone already.
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name);
     }
-    source.Close();
-    output->Write(text);
-    return output;
   }
 
  private:
@@ -72,10 +101,17 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
   SegmentLinker linker_;  // own scratch space, shared compiled list
   FileConverter converter_;
   RandomGenerator random_;  // runs on from file to file until the files are prepared
+  std::size_t room_;
 };
 
 ClassicConverter::ClassicConverter(const ConversionJob& job, std::uint32_t seed)
-    : job_(job), seed_(seed), linker_(job) {}
+    : job_(job), seed_(seed), budget_(RunMemoryBudget(job)), linker_(WithListThatFits(job, budget_)) {}
+
+std::size_t ClassicConverter::WorkerRoom(unsigned threads) const {
+  // The compiled list is shared; each worker has its own scratch space.
+  const std::size_t shared = kRunOverhead + KeywordIndex::EstimatedBytes(job_.keywords);
+  return RoomLeft(budget_, shared + threads * linker_.Index().CopyBytes()) / threads;
+}
 
 std::unique_ptr<ModeConverter::Worker> ClassicConverter::NewWorker() const {
   return std::make_unique<ClassicWorker>(*this);
@@ -87,6 +123,7 @@ bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
   std::mutex mutex;
   std::size_t next = 0;
   bool failed = false;
+  const std::size_t room = WorkerRoom(threads);
   OnThreads(threads, [&] {
     SegmentLinker own(linker_);
     FileConverter converter(own);
@@ -98,7 +135,7 @@ bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
         i = next++;
       }
       try {
-        draws[i] = CountDraws(job_, job_.fileNames[i], converter);
+        draws[i] = CountDraws(job_, job_.fileNames[i], converter, room);
       } catch (...) {
         std::lock_guard lock(mutex);
         failed = true;
@@ -113,6 +150,7 @@ bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
     random.Skip(draws[i]);
   }
   startStates_ = std::move(states);
+  workers_ = threads;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The classic mode: every file read line by line and every occurrence of every keyword
 // linked in list order, with one generator that runs on from file to file.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,10 +26,16 @@ class ClassicConverter : public ModeConverter {
  private:
   class ClassicWorker;
 
+  // The memory each of `threads` workers may hold for the file in hand: its lines, what
+  // the scan finds in them, the linker's buffers and the output not yet written.
+  std::size_t WorkerRoom(unsigned threads) const;
+
   const ConversionJob& job_;
   std::uint32_t seed_;
+  std::size_t budget_;  // RunMemoryBudget, decided when the run starts
   SegmentLinker linker_;
   std::vector<std::uint32_t> startStates_;  // per file, once prepared
+  unsigned workers_ = 1;                    // how many workers convert at once
 };
 
 }  // namespace quillmere

@@ -2,23 +2,79 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "engine/MemoryBudget.h"
 
 namespace quillmere {
 
-void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, std::string& out) {
+namespace {
+
+// Scan results larger than this are given back after their chunk.
+constexpr std::size_t kKeptScanBytes = std::size_t{4} << 20;
+
+template <typename T>
+std::size_t StorageOf(const std::vector<T>& items) {
+  return items.capacity() * sizeof(T);
+}
+
+template <typename T>
+void GiveBackIfLarge(std::vector<T>& items) {
+  if (StorageOf(items) > kKeptScanBytes) std::vector<T>().swap(items);
+}
+
+}  // namespace
+
+std::size_t FileConverter::HeldBytes() const {
+  return StorageOf(tags_) + StorageOf(matches_) + strippedLine_.capacity() + StorageOf(strippedTags_) +
+         StorageOf(strippedMatches_) + linker_.HeldBytes();
+}
+
+void FileConverter::Scan(std::string_view text, bool findKeywords, std::vector<Tag>& tags,
+                         std::vector<KeywordIndex::Match>& matches, std::size_t room) {
+  tags.clear();
+  matches.clear();
+  // A tag takes at least two bytes. When even a tag every two bytes fits, letting the
+  // vector double is safe; otherwise the "<" (each starts at most one tag) are counted
+  // first, a pass that only lines of many megabytes pay for.
+  const std::size_t mostTags = text.size() / 2 + 1;
+  if (3 * mostTags * sizeof(Tag) > RoomLeft(room, StorageOf(matches))) {
+    const auto lessThans = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+    if (lessThans > tags.capacity()) {
+      if ((tags.capacity() + lessThans) * sizeof(Tag) > RoomLeft(room, StorageOf(matches))) throw std::bad_alloc();
+      tags.reserve(lessThans);
+    }
+  }
+  FindTags(text, tags);
+  if (findKeywords) {
+    linker_.Index().FindAll(text, matches, 0,
+                            KeywordIndex::MatchesWithin(RoomLeft(room, StorageOf(tags) + StorageOf(matches))));
+  }
+}
+
+void FileConverter::ConvertLine(const LineView& line, RandomGenerator& random, std::string& out,
+                                std::size_t room) {
+  // The output of a line is at least the line and its line end; linked segments grow it
+  // further within the linker's own check.
+  ReserveWithin(out, out.size() + line.text.size() + 6, RoomLeft(room, linker_.HeldBytes()));
+  linker_.SetMemoryRoom(room);
   ScanLine(line, state_, linker_, random, out);
+  ReserveWithin(out, out.size() + 6, RoomLeft(room, linker_.HeldBytes()));
   if (linker_.Job().options.insertLineBreaks) out += "<BR>";
   out += "\r\n";
 }
 
 template <typename OnLine>
-void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, OnLine&& onLine) {
+void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const std::string* out, OnLine&& onLine) {
+  // What stays held while a chunk is scanned, besides the scan's own results.
+  const auto held = [&] { return linker_.HeldBytes() + (out ? out->capacity() : 0); };
+  const auto strippedBytes = [&] {
+    return strippedLine_.capacity() + StorageOf(strippedTags_) + StorageOf(strippedMatches_);
+  };
   // One tag search and one keyword scan for the whole chunk; each line takes the tags
   // and occurrences that lie inside it.
-  tags_.clear();
-  FindTags(chunk, tags_);
-  matches_.clear();
-  if (findKeywords) linker_.Index().FindAll(chunk, matches_);
+  Scan(chunk, findKeywords, tags_, matches_, RoomLeft(room_, held() + strippedBytes()));
+  const std::size_t chunkRoom = RoomLeft(room_, StorageOf(tags_) + StorageOf(matches_));
 
   std::size_t nextTag = 0;
   std::size_t nextMatch = 0;
@@ -37,29 +93,36 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, OnLine
     const std::string_view text = chunk.substr(start, end - start);
     if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
       onLine(LineView{text, std::span(tags_).subspan(firstTag, nextTag - firstTag),
-                      std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start});
+                      std::span(matches_).subspan(firstMatch, nextMatch - firstMatch), start},
+             RoomLeft(chunkRoom, strippedBytes()));
     } else {
       strippedLine_.clear();
+      ReserveWithin(strippedLine_, text.size(), RoomLeft(chunkRoom, held() + strippedBytes()));
       std::copy_if(text.begin(), text.end(), std::back_inserter(strippedLine_),
                    [](char c) { return c != '\r'; });
-      strippedTags_.clear();
-      FindTags(strippedLine_, strippedTags_);
-      strippedMatches_.clear();
-      if (findKeywords) linker_.Index().FindAll(strippedLine_, strippedMatches_);
-      onLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0});
+      Scan(strippedLine_, findKeywords, strippedTags_, strippedMatches_,
+           RoomLeft(chunkRoom, held() + strippedLine_.capacity()));
+      onLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0}, RoomLeft(chunkRoom, strippedBytes()));
     }
     start = lf == std::string_view::npos ? chunk.size() : lf + 1;
   }
+  // A chunk of huge lines should not keep its memory from what comes next.
+  GiveBackIfLarge(tags_);
+  GiveBackIfLarge(matches_);
+  GiveBackIfLarge(strippedTags_);
+  GiveBackIfLarge(strippedMatches_);
+  if (strippedLine_.capacity() > kKeptScanBytes) std::string().swap(strippedLine_);
 }
 
 void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
-  VisitLines(chunk, true, [&](const LineView& line) { ConvertLine(line, random, out); });
+  VisitLines(chunk, true, &out,
+             [&](const LineView& line, std::size_t room) { ConvertLine(line, random, out, room); });
 }
 
 std::uint64_t FileConverter::CountDrawingSegments(std::string_view chunk) {
   std::uint64_t count = 0;
   const bool onlyWithinBody = linker_.Job().options.onlyWithinBody;
-  VisitLines(chunk, false, [&](const LineView& line) {
+  VisitLines(chunk, false, nullptr, [&](const LineView& line, std::size_t) {
     count += quillmere::CountDrawingSegments(line, state_, onlyWithinBody);
   });
   return count;

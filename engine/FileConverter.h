@@ -2,6 +2,7 @@
 // Converts the content of one file, a run of whole lines at a time, into output text:
 // every line scanned and linked, then "<BR>" when asked for, then CR LF.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ class FileConverter {
   // Starts a new file: both scan flags false.
   void BeginFile() { state_ = ScanState{}; }
 
+  // The most bytes converting a chunk may hold besides the chunk itself: what the scan
+  // finds in it (tags, keyword occurrences), the linker's buffers and the output text.
+  // ConvertLines and CountDrawingSegments throw std::bad_alloc rather than pass it.
+  // Unlimited until set.
+  void SetMemoryRoom(std::size_t bytes) { room_ = bytes; }
+  // The storage it keeps between chunks, its linker's included.
+  std::size_t HeldBytes() const;
+
   // Appends the output of the lines in `chunk` to `out`. Each line ends with LF except a
   // last one at the end of the input; `chunk` holds no 0x1A.
   void ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out);
@@ -31,11 +40,14 @@ class FileConverter {
   std::uint64_t CountDrawingSegments(std::string_view chunk);
 
  private:
-  // Calls onLine(LineView) for each line of `chunk`, with its tags and, when asked for,
-  // its keyword occurrences.
+  // Calls onLine(LineView, room) for each line of `chunk`, with its tags and, when asked
+  // for, its keyword occurrences, and the memory room left for converting it.
   template <typename OnLine>
-  void VisitLines(std::string_view chunk, bool findKeywords, OnLine&& onLine);
-  void ConvertLine(const LineView& line, RandomGenerator& random, std::string& out);
+  void VisitLines(std::string_view chunk, bool findKeywords, const std::string* out, OnLine&& onLine);
+  void ConvertLine(const LineView& line, RandomGenerator& random, std::string& out, std::size_t room);
+  // Finds the tags and, when asked for, the keyword occurrences of `text` within `room`.
+  void Scan(std::string_view text, bool findKeywords, std::vector<Tag>& tags,
+            std::vector<KeywordIndex::Match>& matches, std::size_t room);
 
   SegmentLinker& linker_;
   ScanState state_;
@@ -44,6 +56,7 @@ class FileConverter {
   std::string strippedLine_;
   std::vector<Tag> strippedTags_;
   std::vector<KeywordIndex::Match> strippedMatches_;
+  std::size_t room_ = SIZE_MAX;
 };
 
 // The whole output text of a file's content (which may hold a 0x1A and lone CRs).

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "engine/EInOutError.h"
@@ -50,12 +51,19 @@ const Runtime& ChosenRuntime() {
   return runtime;
 }
 
+// What preparing a list costs at its peak, from bench/index_memory.sh: a fixed part, a
+// part per keyword and a part per byte of the keywords.
+constexpr std::size_t kEstimateFixed = std::size_t{4} << 20;
+constexpr std::size_t kEstimatePerKeyword = 2048;
+constexpr std::size_t kEstimatePerByte = 64;
+
 [[noreturn]] void FailToBuild(const std::string& why) {
   throw EInOutError(ENOMEM, "Cannot prepare the keyword list: " + why);
 }
 
 struct ScanContext {
   std::vector<KeywordIndex::Match>* out;
+  std::size_t limit;                             // most entries `out` may hold
   const std::vector<std::size_t>* lengths;       // whole keyword, per distinct keyword
   const std::vector<std::size_t>* leadingNuls;   // left out of its pattern
   std::string_view text;                         // the whole text being scanned
@@ -75,6 +83,7 @@ int OnMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to,
   for (std::size_t i = 0; i < nuls; ++i) {
     if (scan->text[start + i] != '\0') return 0;
   }
+  if (scan->out->size() >= scan->limit) return 1;  // stop: the caller's room is used up
   scan->out->push_back({scan->offset + start, scan->offset + end, id});
   return 0;  // go on scanning
 }
@@ -131,6 +140,28 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords, bool ignore
   list_ = std::move(list);
 }
 
+std::size_t KeywordIndex::EstimatedBytes(const std::vector<std::string>& keywords) {
+  std::size_t bytes = 0;
+  for (const std::string& keyword : keywords) bytes += keyword.size();
+  return kEstimateFixed + kEstimatePerKeyword * keywords.size() + kEstimatePerByte * bytes;
+}
+
+void KeywordIndex::CheckFits(const std::vector<std::string>& keywords, std::size_t room) {
+  const std::size_t needed = EstimatedBytes(keywords);
+  if (needed <= room) return;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  throw EInOutError(ENOMEM, "Cannot prepare the keyword list: its " + std::to_string(keywords.size()) +
+                                " keywords need about " + std::to_string((needed + kMiB - 1) / kMiB) +
+                                " MB, more than the " + std::to_string(room / kMiB) +
+                                " MB the run's memory budget leaves for them");
+}
+
+std::size_t KeywordIndex::CopyBytes() const {
+  std::size_t bytes = 0;
+  if (scratch_ != nullptr) hs_scratch_size(scratch_, &bytes);
+  return bytes;
+}
+
 KeywordIndex::KeywordIndex(const KeywordIndex& other) : list_(other.list_) {
   if (other.scratch_ && hs_clone_scratch(other.scratch_, &scratch_) != HS_SUCCESS) {
     FailToBuild("no memory for the scratch space");
@@ -145,11 +176,12 @@ KeywordIndex::List::~List() {
   if (database) hs_free_database(database);
 }
 
-void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
+void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset,
+                           std::size_t limit) const {
   if (text.empty()) return;
   const std::size_t first = out.size();
-  if (list_->database != nullptr) ScanPieces(text, out, offset);
-  if (!list_->nulsOnly.empty()) FindNulRuns(text, out, offset);
+  if (list_->database != nullptr) ScanPieces(text, out, offset, limit);
+  if (!list_->nulsOnly.empty()) FindNulRuns(text, out, offset, limit);
   if (!std::is_sorted(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                       [](const Match& a, const Match& b) { return a.end < b.end; })) {
     std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -157,7 +189,8 @@ void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::
   }
 }
 
-void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
+void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset,
+                               std::size_t limit) const {
   for (std::size_t at = 0; at < text.size();) {
     const void* nul = std::memchr(text.data() + at, '\0', text.size() - at);
     if (nul == nullptr) break;
@@ -167,6 +200,7 @@ void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, s
     for (const std::uint32_t keyword : list_->nulsOnly) {
       const std::size_t length = list_->lengths[keyword];
       for (std::size_t end = runStart + length; end <= runEnd; ++end) {
+        if (out.size() >= limit) throw std::bad_alloc();
         out.push_back({offset + end - length, offset + end, keyword});
       }
     }
@@ -174,7 +208,8 @@ void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, s
   }
 }
 
-void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset) const {
+void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset,
+                              std::size_t limit) const {
   // The matcher takes at most UINT_MAX bytes a call; a longer text is scanned in
   // overlapping pieces so that no occurrence is cut in two.
   const std::size_t piece = static_cast<std::size_t>(UINT_MAX) - list_->longest;
@@ -182,12 +217,12 @@ void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, st
   while (true) {
     const std::size_t begin = done == 0 ? 0 : done - (list_->longest - 1);
     const std::size_t length = std::min(text.size() - begin, piece);
-    ScanContext context{&out, &list_->lengths, &list_->leadingNuls, text, begin, offset};
+    ScanContext context{&out, limit, &list_->lengths, &list_->leadingNuls, text, begin, offset};
     const std::size_t before = out.size();
-    if (ChosenRuntime().scan(list_->database, text.data() + begin, static_cast<unsigned>(length), 0, scratch_, OnMatch,
-                &context) != HS_SUCCESS) {
-      FailToBuild("the keyword scan failed");
-    }
+    const hs_error_t scanned = ChosenRuntime().scan(list_->database, text.data() + begin,
+                                                    static_cast<unsigned>(length), 0, scratch_, OnMatch, &context);
+    if (scanned == HS_SCAN_TERMINATED) throw std::bad_alloc();
+    if (scanned != HS_SUCCESS) FailToBuild("the keyword scan failed");
     if (begin != 0) {
       // Occurrences that ended inside the overlap were reported by the previous piece.
       out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),

@@ -38,8 +38,24 @@ class KeywordIndex {
   KeywordIndex& operator=(const KeywordIndex&) = delete;
 
   // Appends every occurrence in `text` to `out`, ordered by end. Offsets are 0-based and
-  // relative to `text`, plus `offset`.
-  void FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset = 0) const;
+  // relative to `text`, plus `offset`. Throws std::bad_alloc, before `out` grows past
+  // it, when `out` would hold more than `limit` occurrences.
+  void FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset = 0,
+               std::size_t limit = SIZE_MAX) const;
+
+  // The limit for FindAll that keeps a vector of matches, growing by doubling, within
+  // `room` bytes (old storage included while it moves).
+  static constexpr std::size_t MatchesWithin(std::size_t room) { return room / (3 * sizeof(Match)); }
+
+  // About the most bytes preparing `keywords` takes at its peak: this index with its
+  // scratch space, and the linker's tables per keyword; fitted to measurements of lists
+  // of up to 100,000 keywords (bench/index_memory.sh), with a margin.
+  static std::size_t EstimatedBytes(const std::vector<std::string>& keywords);
+  // Throws EInOutError ("Cannot prepare the keyword list: ...") when that estimate
+  // exceeds `room`, before anything is built.
+  static void CheckFits(const std::vector<std::string>& keywords, std::size_t room);
+  // What each copy adds: its own scratch space.
+  std::size_t CopyBytes() const;
 
   // The list positions (0-based, ascending) of distinct keyword `keyword`.
   std::span<const std::uint32_t> Positions(std::uint32_t keyword) const { return list_->positions[keyword]; }
@@ -64,8 +80,8 @@ class KeywordIndex {
     ~List();
   };
 
-  void ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset) const;
-  void FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset) const;
+  void ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset, std::size_t limit) const;
+  void FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset, std::size_t limit) const;
 
   std::shared_ptr<const List> list_;
   hs_scratch* scratch_ = nullptr;  // one scan at a time

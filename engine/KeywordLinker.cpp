@@ -1,5 +1,9 @@
 #include "engine/KeywordLinker.h"
 
+#include <algorithm>
+#include <new>
+
+#include "engine/MemoryBudget.h"
 #include "engine/Text.h"
 
 namespace quillmere {
@@ -55,7 +59,7 @@ void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_vi
 
 bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
                             const ConversionOptions& options, std::string& result,
-                            std::vector<std::size_t>* markupStarts) {
+                            std::vector<std::size_t>* markupStarts, std::size_t room) {
   if (keyword.empty() || segment.empty()) return false;
 
   // Every search starts after the last inserted link, so all searches run over the
@@ -67,6 +71,9 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
   bool linked = false;
   std::size_t copied = 0;  // bytes of `text` already in `result`
   std::size_t p = 1;
+  const std::size_t markupLength = LinkMarkupLength(keyword.size(), url.size(), options);
+  // The storage of the offsets, which the text's room must leave to them.
+  auto offsetBytes = [&] { return markupStarts ? markupStarts->capacity() * sizeof(std::size_t) : 0; };
 
   while (true) {
     const std::size_t k = Pos(keyword, text, p);
@@ -83,10 +90,22 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
     if (!linked) {
       linked = true;
       result.clear();
-      result.reserve(text.size() + LinkMarkupLength(keyword.size(), url.size(), options));
     }
+    // Growth is checked here, where the text is known to grow, so that nothing else
+    // reallocates behind the budget's back; a text that fits pays one comparison.
+    const std::size_t size = result.size() + (k - 1 - copied) + markupLength;
+    ReserveWithin(result, size + (text.size() - (k - 1 + keyword.size())), RoomLeft(room, offsetBytes()));
     result.append(text, copied, k - 1 - copied);
-    if (markupStarts) markupStarts->push_back(result.size());
+    if (markupStarts) {
+      if (markupStarts->size() == markupStarts->capacity()) {
+        const std::size_t grown = std::max<std::size_t>(16, 2 * markupStarts->capacity());
+        if ((markupStarts->capacity() + grown) * sizeof(std::size_t) > RoomLeft(room, result.capacity())) {
+          throw std::bad_alloc();
+        }
+        markupStarts->reserve(grown);
+      }
+      markupStarts->push_back(result.size());
+    }
     AppendLinkMarkup(result, keyword, url, options);
     copied = k - 1 + keyword.size();
     // In the rewritten segment the search resumes at the second byte after "</a>",

@@ -2,6 +2,7 @@
 // Wraps every eligible occurrence of one keyword in one plain segment (text outside
 // anchors) in a link to one URL.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,12 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
 // The same without touching `segment`: when at least one occurrence is linked, `result`
 // (which must not overlap `segment`) is replaced by the rewritten segment and the call
 // returns true; otherwise `result` is left alone and it returns false. Reusing `result`
-// from call to call saves allocating the text anew.
+// from call to call saves allocating the text anew. `result` and `markupStarts` together
+// hold at most `room` bytes of storage, counting old storage while it moves: the call
+// throws std::bad_alloc before they would take more.
 bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
                             const ConversionOptions& options, std::string& result,
-                            std::vector<std::size_t>* markupStarts = nullptr);
+                            std::vector<std::size_t>* markupStarts = nullptr,
+                            std::size_t room = SIZE_MAX);
 
 }  // namespace quillmere

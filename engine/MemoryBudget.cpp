@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,12 @@ std::size_t BudgetFrom(const MachineMemory& machine) {
 std::size_t RunMemoryBudget(const ConversionJob& job) {
   if (job.memoryLimit) return *job.memoryLimit;
   return BudgetFrom(CurrentMachineMemory());
+}
+
+void GrowText(std::string& text, std::size_t size, std::size_t room) {
+  const std::size_t old = text.capacity();
+  if (size > RoomLeft(room, old)) throw std::bad_alloc();
+  text.reserve(std::min(std::max(size, 2 * old), room - old));
 }
 
 std::optional<std::size_t> ParseMemorySize(std::string_view text) {

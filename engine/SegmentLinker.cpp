@@ -4,8 +4,15 @@
 #include <functional>
 
 #include "engine/KeywordLinker.h"
+#include "engine/MemoryBudget.h"
 
 namespace quillmere {
+namespace {
+
+// Rewrite buffers larger than this are given back after their segment.
+constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+
+}  // namespace
 
 SegmentLinker::SegmentLinker(const ConversionJob& job)
     : job_(job), index_(job.keywords), jumps_(job.keywords.size()), queuedInRound_(job.keywords.size(), 0) {
@@ -53,7 +60,7 @@ void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
 }
 
 void SegmentLinker::RescanAroundLinks(std::string_view segment, std::size_t markupLength,
-                                      std::size_t after) {
+                                      std::size_t after, std::size_t outBytes) {
   // A later keyword that overlaps a new link lies within (longest keyword - 1) bytes of
   // it; neighbouring windows are merged so that no byte is scanned twice.
   const std::size_t reach = index_.LongestKeyword() - 1;
@@ -66,7 +73,8 @@ void SegmentLinker::RescanAroundLinks(std::string_view segment, std::size_t mark
       end = markupStarts_[i] + markupLength + reach;
     }
     end = std::min(end, segment.size());
-    index_.FindAll(segment.substr(begin, end - begin), matches_);
+    index_.FindAll(segment.substr(begin, end - begin), matches_, 0,
+                   KeywordIndex::MatchesWithin(RoomLeft(room_, HeldBytes() + outBytes)));
   }
   for (const KeywordIndex::Match& match : matches_) Enqueue(match.keyword, after);
 }
@@ -102,7 +110,13 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     const std::string_view url = urlCount == 0 ? std::string_view() : std::string_view(job_.urls[urlIndex]);
     const std::string& keyword = job_.keywords[position];
     markupStarts_.clear();
-    if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare, &markupStarts_)) {
+    // The line doubles once per keyword found inside earlier links, so this is where it
+    // outgrows memory; the other buffer (perhaps the current text) and `out` stay held
+    // meanwhile. Only the rescan below reads the links' offsets.
+    const std::string& other = spare == &firstBuffer_ ? secondBuffer_ : firstBuffer_;
+    const std::size_t spareRoom = RoomLeft(room_, other.capacity() + out.capacity());
+    if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare,
+                               linksAreSealed_ ? nullptr : &markupStarts_, spareRoom)) {
       current = *spare;
       spare = spare == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
       if (linksAreSealed_) {
@@ -112,11 +126,19 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
         for (const std::uint32_t inside : KeywordsInKeyword(index_.DistinctAt(position))) Enqueue(inside, position + 1);
         for (const std::uint32_t inside : inClosingTag_) Enqueue(inside, position + 1);
       } else {
-        RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1);
+        RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1,
+                          out.capacity());
       }
     }
   }
+  ReserveWithin(out, out.size() + current.size(), RoomLeft(room_, HeldBytes()));
   out += current;
+  // A segment that grew huge should not keep its memory from what comes next.
+  if (HeldBytes() > kKeptBufferBytes) {
+    std::string().swap(firstBuffer_);
+    std::string().swap(secondBuffer_);
+    std::vector<std::size_t>().swap(markupStarts_);
+  }
 }
 
 }  // namespace quillmere

@@ -33,9 +33,19 @@ class SegmentLinker {
 
   // Links `segment` (non-empty) given the distinct keywords that occur in it (any order,
   // repeats allowed), appends the linked text to `out`, and advances `random` past one
-  // draw per keyword of the list.
+  // draw per keyword of the list. Throws std::bad_alloc rather than hold more than the
+  // memory room (below) while doing so; `out` may then hold part of the segment.
   void Link(std::string_view segment, std::span<const std::uint32_t> found, RandomGenerator& random,
             std::string& out);
+
+  // The most bytes Link may hold at once: the storage of its rewrite buffers and of `out`
+  // (old storage included while it moves). Unlimited until set.
+  void SetMemoryRoom(std::size_t bytes) { room_ = bytes; }
+  // The storage the linker keeps between segments.
+  std::size_t HeldBytes() const {
+    return firstBuffer_.capacity() + secondBuffer_.capacity() + markupStarts_.capacity() * sizeof(std::size_t) +
+           matches_.capacity() * sizeof(KeywordIndex::Match);
+  }
 
   // Advances `random` past the draws of a segment in which no keyword occurs.
   void PassOver(RandomGenerator& random) const {
@@ -44,7 +54,8 @@ class SegmentLinker {
 
  private:
   void Enqueue(std::uint32_t keyword, std::size_t after);
-  void RescanAroundLinks(std::string_view segment, std::size_t markupLength, std::size_t after);
+  void RescanAroundLinks(std::string_view segment, std::size_t markupLength, std::size_t after,
+                         std::size_t outBytes);
   // The distinct keywords that occur in `text`, each once.
   std::vector<std::uint32_t> KeywordsIn(std::string_view text);
   const std::vector<std::uint32_t>& KeywordsInKeyword(std::uint32_t distinct);
@@ -66,6 +77,7 @@ class SegmentLinker {
   std::vector<std::uint32_t> inClosingTag_;
   std::string firstBuffer_;   // the segment as rewritten so far lives in one of these
   std::string secondBuffer_;
+  std::size_t room_ = SIZE_MAX;
 };
 
 }  // namespace quillmere

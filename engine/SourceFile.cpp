@@ -8,6 +8,7 @@
 
 #include "engine/EInOutError.h"
 #include "engine/FilePath.h"
+#include "engine/MemoryBudget.h"
 
 namespace quillmere {
 
@@ -35,6 +36,14 @@ void SourceFile::ReadBlock() {
   if (lastLf_ != std::string::npos) lastLf_ -= consumed_;
   consumed_ = 0;
   const std::size_t old = buffer_.size();
+  if (buffer_.capacity() > 4 * (old + kBlockSize)) {
+    // The room of a huge line handed out earlier is not kept for short ones.
+    std::string smaller;
+    smaller.reserve(old + kBlockSize);
+    smaller.append(buffer_);
+    buffer_.swap(smaller);
+  }
+  ReserveWithin(buffer_, old + kBlockSize, room_);
   buffer_.resize(old + kBlockSize);
   ssize_t n;
   do {

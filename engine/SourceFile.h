@@ -7,6 +7,8 @@
 //   - The last line counts without a line end; a line end at the very end adds no empty
 //     line; an empty file has no lines.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,14 @@ class SourceFile {
 
   // The next run of complete lines, each ending with LF except a last line without one,
   // and no 0x1A in it. Returns false at the end of the input. The view stays valid until
-  // the next call. Throws EInOutError when reading fails.
+  // the next call. Throws EInOutError when reading fails, and std::bad_alloc when a line
+  // needs more buffer than the memory room allows.
   bool NextChunk(std::string_view& chunk);
+
+  // The most bytes of storage the buffer may take (old storage included while it
+  // moves). Unlimited until set.
+  void SetMemoryRoom(std::size_t bytes) { room_ = bytes; }
+  std::size_t HeldBytes() const { return buffer_.capacity(); }
 
   // Closes the file, reporting a failure. Called by the destructor otherwise.
   void Close();
@@ -41,6 +49,7 @@ class SourceFile {
   std::size_t consumed_ = 0;
   std::size_t searched_ = 0;             // bytes of buffer_ already searched for LF
   std::size_t lastLf_ = std::string::npos;  // the last LF found at or after consumed_
+  std::size_t room_ = SIZE_MAX;
 };
 
 // Calls `onLine(std::string_view)` for each line of `data`, cut by the rules above.
