@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Makes docs/window.png, the README's picture of the window: builds, then starts the
-# window on a virtual X screen (Xvfb) with a small window manager (openbox) for the title
-# bar, and captures it.
+# Makes docs/window.png and docs/options.png, the README's pictures of the window and of
+# its "Link options" dialog: builds, then starts the window on a virtual X screen (Xvfb)
+# with a small window manager (openbox) for the title bars, and captures both.
+#
+#   scripts/screenshot.sh              # builds everything in build/ (scripts/build.sh)
+#   scripts/screenshot.sh BUILD_DIR    # builds only the picture maker, in BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt) openbox
-scripts/build.sh >/dev/null
+build_dir=build
+if [ $# -ge 1 ]; then
+  build_dir=$1
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" --target window_screenshot >/dev/null
+else
+  scripts/build.sh >/dev/null
+fi
 mkdir -p docs
 
 export QT_QPA_PLATFORM=xcb
@@ -18,8 +28,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   sleep 1
-  build/tests/ui/window_screenshot examples docs/window.png
+  "$1"/tests/ui/window_screenshot examples docs/window.png docs/options.png
   status=$?
   kill "$wm"
   exit "$status"
-'
+' screenshot "$build_dir"

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,8 @@
 
 #include <functional>
 
+#include "FormControls.h"
+#include "LinkOptionsDialog.h"
 #include "MessageBoxes.h"
 #include "TApplication.h"
 #include "TFileListBox.h"
@@ -35,34 +36,6 @@ namespace {
 const QString kSourceCaption = QStringLiteral("HTML file folder: ");
 const QString kDestinationCaption = QStringLiteral("Destination folder: ");
 
-// Tahoma at 13 pixels; where it is missing, the system's sans font at the same size.
-QFont WindowFont() {
-  QFont font = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                   ? QFont(QStringLiteral("Tahoma"))
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(13);
-  font.setWeight(QFont::Normal);
-  font.setItalic(false);
-  return font;
-}
-
-// Labels size themselves to their text and never wrap; a long one runs past the
-// window's edge and is cut off there.
-QLabel* NewLabel(QWidget* form, const char* name, int left, int top, const QString& text) {
-  auto* label = new QLabel(text, form);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(false);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
-void SetCaption(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->adjustSize();
-}
-
 QPlainTextEdit* NewMemo(QWidget* form, const char* name, const QRect& bounds) {
   auto* memo = new QPlainTextEdit(form);
   memo->setObjectName(QLatin1String(name));
@@ -73,25 +46,6 @@ QPlainTextEdit* NewMemo(QWidget* form, const char* name, const QRect& bounds) {
   // Tab leaves the list, as it leaves every other control; Enter starts a new line.
   memo->setTabChangesFocus(true);
   return memo;
-}
-
-QCheckBox* NewCheckBox(QWidget* form, const char* name, const QRect& bounds,
-                       const QString& text, bool checked) {
-  auto* box = new QCheckBox(text, form);
-  box->setObjectName(QLatin1String(name));
-  box->setGeometry(bounds);
-  box->setChecked(checked);
-  return box;
-}
-
-QPushButton* NewButton(QWidget* form, const char* name, const QRect& bounds, const QString& text) {
-  auto* button = new QPushButton(text, form);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(bounds);
-  // Neither button answers Enter or Escape on the window's behalf.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
 }
 
 TShellTreeView* NewTree(QWidget* form, const char* name, const QRect& bounds) {
@@ -165,11 +119,15 @@ TForm1::TForm1(QWidget* parent, const QString& webHost) : QWidget(parent), webHo
   SkinData->setObjectName(QStringLiteral("SkinData"));
   SkinCaption = new TSkinCaption(this);
   SkinCaption->setObjectName(QStringLiteral("SkinCaption"));
+  // In the free space left of "Start Conversion", as high as it and as far from it as
+  // "Help" is.
+  Button3 = NewButton(this, "Button3", QRect(347, 568, 88, 25), QStringLiteral("Options..."));
 
-  // The hidden file list box takes no focus, so the chain skips it.
-  QWidget* tabOrder[] = {Memo1,     Memo2,     ShellTreeView1, Button1,   Edit1,
-                         CheckBox1, ShellTreeView2, CheckBox2, CheckBox3, CheckBox4,
-                         CheckBox5, Button2,   WB};
+  // The hidden file list box takes no focus, so the chain skips it. "Options..." comes
+  // right before the button that uses its settings.
+  QWidget* tabOrder[] = {Memo1,     Memo2,          ShellTreeView1, Button3,   Button1,
+                         Edit1,     CheckBox1,      ShellTreeView2, CheckBox2, CheckBox3,
+                         CheckBox4, CheckBox5,      Button2,        WB};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   connect(ShellTreeView1, &TShellTreeView::Change, this, &TForm1::ShellTreeView1Change);
@@ -177,6 +135,7 @@ TForm1::TForm1(QWidget* parent, const QString& webHost) : QWidget(parent), webHo
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
   connect(ShellTreeView2, &TShellTreeView::Change, this, &TForm1::ShellTreeView2Change);
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
 
   // Finishing, in creation order. A failing step is shown like a handler's failure and
   // the window is built all the same.
@@ -219,6 +178,12 @@ void TForm1::Edit1Change(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
+  // The whole run happens here, before the handler returns; the window takes no input
+  // meanwhile, so nothing can change under it.
+  RunConversion(BuildJob());
+}
+
+quillmere::ConversionJob TForm1::BuildJob() const {
   const quillmere::SourceFileList& list = FileListBox1->List();
   quillmere::ConversionJob job;
   job.sourceFolder = list.Folder();
@@ -226,15 +191,18 @@ void TForm1::Button1Click(QObject*) {
   job.destinationFolder = FileSystemPath(ShellTreeView2->Path());
   job.keywords = quillmere::ListLines(MemoText(Memo1));
   job.urls = quillmere::ListLines(MemoText(Memo2));
+  // The mode and the clean settings from "Link options", the five switches from the
+  // check boxes.
+  job.options = linkOptions_;
   job.options.convertToHtml = CheckBox1->isChecked();
   job.options.openInNewWindow = CheckBox2->isChecked();
   job.options.hideStatusLink = CheckBox3->isChecked();
   job.options.onlyWithinBody = CheckBox4->isChecked();
   job.options.insertLineBreaks = CheckBox5->isChecked();
-  // The whole run happens here, before the handler returns; the window takes no input
-  // meanwhile, so nothing can change under it.
-  quillmere::ConversionRun(job, *this);
+  return job;
 }
+
+void TForm1::RunConversion(const quillmere::ConversionJob& job) { quillmere::ConversionRun(job, *this); }
 
 void TForm1::ShellTreeView2Change(QObject*, const QModelIndex&) {
   SetCaption(Label7, kDestinationCaption + ShellTreeView2->Path());
@@ -243,6 +211,11 @@ void TForm1::ShellTreeView2Change(QObject*, const QModelIndex&) {
 void TForm1::Button2Click(QObject*) {
   // Whether a browser could be started is not reported to the user.
   QDesktopServices::openUrl(QUrl(HelpAddress()));
+}
+
+void TForm1::Button3Click(QObject*) {
+  LinkOptionsDialog dialog(linkOptions_, this);
+  if (dialog.exec() == QDialog::Accepted) linkOptions_ = dialog.Options();
 }
 
 void TForm1::FormCreate(QObject*) { WB->Navigate(BannerAddress()); }

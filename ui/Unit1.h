@@ -1,11 +1,14 @@
 #pragma once
 // The main window: keyword and URL lists, source and destination folder trees, file
-// filter, five options, banner strip, and the handlers that turn them into a conversion
-// run. All of the program's state lives in these controls; nothing is saved.
+// filter, five options, the "Link options" dialog, banner strip, and the handlers that
+// turn them into a conversion run. All of the program's state lives in these controls
+// and the dialog's last confirmed settings; nothing is saved.
 
 #include <QString>
 #include <QWidget>
 
+#include "engine/ConversionJob.h"
+#include "engine/ConversionOptions.h"
 #include "engine/ConversionRun.h"
 
 class QCheckBox;
@@ -60,6 +63,7 @@ class TForm1 : public QWidget, public quillmere::RunReporter {
   TSkinCaption* SkinCaption;
   QPushButton* Button2;
   TWebBrowser* WB;
+  QPushButton* Button3;  // "Options...": opens "Link options"
 
   // Event handlers. Each gets the control that raised the event (the trees also the new
   // node) and uses neither. None catches a failure: it leaves the handler and the
@@ -69,9 +73,19 @@ class TForm1 : public QWidget, public quillmere::RunReporter {
   void Button1Click(QObject* Sender);
   void ShellTreeView2Change(QObject* Sender, const QModelIndex& Node);
   void Button2Click(QObject* Sender);
+  // Opens "Link options" on the settings last confirmed; OK keeps its values for the
+  // next runs, Cancel, Escape and closing it keep the old ones.
+  void Button3Click(QObject* Sender);
   void FormCreate(QObject* Sender);
 
+ protected:
+  // Runs `job` to its end (Button1Click's last step); a test may watch it go by.
+  virtual void RunConversion(const quillmere::ConversionJob& job);
+
  private:
+  // The job the controls describe, as "Start Conversion" runs it.
+  quillmere::ConversionJob BuildJob() const;
+
   // The end of a run: a plain message box, confirmed before the run returns.
   void ShowMessage(const std::string& message) override;
   // A finding that does not stop the run: a plain message box as well.
@@ -79,6 +93,9 @@ class TForm1 : public QWidget, public quillmere::RunReporter {
 
   // Not a setting the user sees: the build's web host, or a test's loopback one.
   const QString webHost_;
+  // The mode and clean settings last confirmed in "Link options" (at start, those of a
+  // default ConversionOptions); its five switches are not used, the check boxes are.
+  quillmere::ConversionOptions linkOptions_;
 };
 
 // The one main window of the program, created at start-up.

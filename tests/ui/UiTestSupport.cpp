@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -90,6 +91,21 @@ void ModalAnswerer::Answer() {
   // Enter answers the box the way a user would; only the default button hears it.
   QTest::keyClick(box, Qt::Key_Return);
   if (box->isVisible()) box->done(QMessageBox::Ok);
+}
+
+ModalHand::ModalHand(std::function<void(QWidget*)> act) : act_(std::move(act)) {
+  timer_.setInterval(20);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Act(); });
+  timer_.start();
+}
+
+void ModalHand::Act() {
+  QPointer<QWidget> modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return;
+  timer_.stop();
+  acted_ = true;
+  act_(modal);
+  if (modal && modal->isVisible()) modal->close();
 }
 
 LoopbackWebServer::LoopbackWebServer(QByteArray page, bool silent)

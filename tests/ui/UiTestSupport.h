@@ -1,7 +1,7 @@
 #pragma once
-// What the window's tests share: a private home folder with a desktop, a hand that
-// answers modal boxes, a tiny web server on the loopback interface, and ways to find
-// folders in a tree.
+// What the window's tests share: a private home folder with a desktop, hands that
+// answer modal boxes or work a modal dialog, a tiny web server on the loopback
+// interface, and ways to find folders in a tree.
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -66,6 +66,21 @@ class ModalAnswerer : public QObject {
   QTimer timer_;
   QList<SeenBox> seen_;
   QList<QStringList> menus_;
+};
+
+// While it lives, hands the first modal widget that appears to `act`, once, from the
+// modal widget's own event loop; closes the widget afterwards if `act` left it open, so a
+// failed check inside `act` cannot leave the caller waiting.
+class ModalHand : public QObject {
+ public:
+  explicit ModalHand(std::function<void(QWidget*)> act);
+  bool Acted() const { return acted_; }
+
+ private:
+  void Act();
+  QTimer timer_;
+  std::function<void(QWidget*)> act_;
+  bool acted_ = false;
 };
 
 // An HTTP server on 127.0.0.1 that answers every GET with `page` (or, when `silent`,

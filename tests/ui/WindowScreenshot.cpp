@@ -1,19 +1,24 @@
-// Makes the picture of the window for the README: the window ready for a run, with the
-// example keyword and URL lists typed in and the example site chosen as the source,
-// captured with its title bar from the X screen. Run under an X server with a window manager (scripts/screenshot.sh).
+// Makes the README's pictures: the window ready for a run, with the example keyword and
+// URL lists typed in and the example site chosen as the source, and, when a second
+// picture is named, its "Link options" dialog open with Clean chosen. Both are captured
+// with their title bars from the X screen. Run under an X server with a window manager
+// (scripts/screenshot.sh).
 //
-//   window_screenshot EXAMPLES_DIR OUTPUT.png
+//   window_screenshot EXAMPLES_DIR WINDOW.png [OPTIONS.png]
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 #include <cstdio>
 
+#include "LinkOptionsDialog.h"
 #include "ShellNamespaceModel.h"
 #include "TApplication.h"
 #include "TShellTreeView.h"
@@ -21,13 +26,31 @@
 #include "UiTestSupport.h"
 #include "Unit1.h"
 
+namespace {
+
+// `window` with its frame, as the screen shows it, saved as PNG.
+bool Capture(QWidget* window, const QString& output) {
+  const QRect frame = window->frameGeometry();
+  const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  if (shot.isNull() || !shot.save(output, "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+    return false;
+  }
+  std::printf("%s: %dx%d\n", qPrintable(output), shot.width(), shot.height());
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: window_screenshot EXAMPLES_DIR OUTPUT.png\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: window_screenshot EXAMPLES_DIR WINDOW.png [OPTIONS.png]\n");
     return 2;
   }
   const QString examples = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2]));
+  const QString optionsOutput =
+      argc == 4 ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[3])) : QString();
 
   // A desktop like a user's: the example site and a folder for the results.
   uitest::TestHome home;
@@ -58,13 +81,23 @@ int main(int argc, char** argv) {
   // Time for the banner to paint and the window manager to draw the frame.
   QTest::qWait(1500);
 
-  const QRect frame = Form1->frameGeometry();
-  const QPixmap shot = Form1->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-  if (shot.isNull() || !shot.save(output, "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-    return 1;
+  bool written = Capture(Form1, output);
+
+  if (written && !optionsOutput.isEmpty()) {
+    // Clean chosen, so that its settings show switched on, each at its default.
+    bool optionsWritten = false;
+    uitest::ModalHand hand([&](QWidget* modal) {
+      auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
+      if (!dialog || !QTest::qWaitForWindowExposed(dialog)) return;
+      dialog->CleanMode->setChecked(true);
+      QTest::qWait(1000);
+      optionsWritten = Capture(dialog, optionsOutput);
+      dialog->reject();
+    });
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    if (!optionsWritten) std::fprintf(stderr, "the link options dialog did not appear\n");
+    written = optionsWritten;
   }
-  std::printf("%s: %dx%d\n", qPrintable(output), shot.width(), shot.height());
   delete Form1;
-  return 0;
+  return written ? 0 : 1;
 }

@@ -289,8 +289,9 @@ void WindowTest::keyboard() {
   Form1->Memo1->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
 
-  // Tab walks the controls in their order, past the hidden list box, ending in the banner.
-  const QList<QWidget*> order{Form1->Memo2,     Form1->ShellTreeView1, Form1->Button1,
+  // Tab walks the controls in their order, past the hidden list box, ending in the banner;
+  // "Options..." comes right before "Start Conversion".
+  const QList<QWidget*> order{Form1->Memo2,     Form1->ShellTreeView1, Form1->Button3, Form1->Button1,
                               Form1->Edit1,     Form1->CheckBox1,      Form1->ShellTreeView2,
                               Form1->CheckBox2, Form1->CheckBox3,      Form1->CheckBox4,
                               Form1->CheckBox5, Form1->Button2,        Form1->WB};

@@ -1,0 +1,523 @@
+// The window's "Options..." button and its "Link options" dialog, driven as a user drives
+// them: where the button sits, the dialog's defaults and layout, how its settings reach
+// the run, what Cancel keeps, and the clean settings following the mode.
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaType>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "LinkOptionsDialog.h"
+#include "ShellNamespaceModel.h"
+#include "TApplication.h"
+#include "TShellTreeView.h"
+#include "UiTestSupport.h"
+#include "Unit1.h"
+#include "engine/ConversionJob.h"
+#include "engine/ConversionOptions.h"
+
+using quillmere::ConversionOptions;
+using quillmere::LinkingMode;
+using uitest::Child;
+using uitest::WriteFile;
+
+Q_DECLARE_METATYPE(quillmere::ConversionOptions)
+
+namespace {
+
+uitest::TestHome* home = nullptr;
+
+QString OnDesktop(const QString& name) { return home->Desktop() + QLatin1Char('/') + name; }
+
+// The window, with every job "Start Conversion" hands to the run kept before it runs.
+class RecordingForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  std::vector<quillmere::ConversionJob> jobs;
+
+ protected:
+  void RunConversion(const quillmere::ConversionJob& job) override {
+    jobs.push_back(job);
+    TForm1::RunConversion(job);
+  }
+};
+
+RecordingForm* form = nullptr;
+
+// Every setting of `options`, one line each, so that a difference names the setting.
+QStringList Describe(const ConversionOptions& options) {
+  auto flag = [](const char* name, bool on) {
+    return QString::fromLatin1(name) + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+  };
+  auto count = [](const char* name, std::size_t n) {
+    return QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(n);
+  };
+  QStringList skipped;
+  for (const std::string& name : options.skippedElements) skipped.append(QString::fromStdString(name));
+  const char* mode = options.mode == LinkingMode::kClassic ? "classic"
+                     : options.mode == LinkingMode::kClean ? "clean"
+                                                           : "unlink";
+  return {QStringLiteral("mode ") + QLatin1String(mode),
+          flag("convertToHtml", options.convertToHtml),
+          flag("openInNewWindow", options.openInNewWindow),
+          flag("hideStatusLink", options.hideStatusLink),
+          flag("onlyWithinBody", options.onlyWithinBody),
+          flag("insertLineBreaks", options.insertLineBreaks),
+          flag("wholeWords", options.wholeWords),
+          flag("ignoreCase", options.ignoreCase),
+          count("maxPerKeyword", options.maxPerKeyword),
+          count("maxPerUrl", options.maxPerUrl),
+          count("maxPerFile", options.maxPerFile),
+          flag("pairUrls", options.pairUrls),
+          QStringLiteral("skippedElements [") + skipped.join(QLatin1Char('|')) + QLatin1Char(']'),
+          flag("noFollow", options.noFollow),
+          flag("markLinks", options.markLinks)};
+}
+
+// The options a run gets from a window whose check boxes are at their defaults: those of
+// a default ConversionOptions, with the four ticked boxes on, changed by `change`.
+ConversionOptions RunOptions(const std::function<void(ConversionOptions&)>& change = {}) {
+  ConversionOptions options;
+  options.convertToHtml = true;
+  options.openInNewWindow = true;
+  options.hideStatusLink = true;
+  options.onlyWithinBody = true;
+  if (change) change(options);
+  return options;
+}
+
+// Opens "Link options" with a click on "Options..." and hands the dialog to `act`, which
+// must close it (the hand closes it otherwise). False when no such dialog came up.
+bool WithDialog(const std::function<void(LinkOptionsDialog*)>& act) {
+  bool opened = false;
+  uitest::ModalHand hand([&](QWidget* modal) {
+    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
+    if (!dialog) return;
+    opened = true;
+    // Keys go where the focus is, and only an active window has it.
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    act(dialog);
+  });
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  return opened && hand.Acted();
+}
+
+// A click on a check box's or radio button's indicator, where a click always counts.
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// A field's text replaced as a user replaces it: all of it selected and deleted, then
+// the new text typed key by key.
+void Retype(QWidget* field, const QString& text) {
+  field->setFocus();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, text);
+}
+
+// The clean settings, every control of them.
+QList<QWidget*> CleanControls(LinkOptionsDialog* dialog) {
+  return dialog->CleanSettings->findChildren<QWidget*>();
+}
+
+// Runs a conversion with the mouse; the boxes it showed.
+QList<uitest::SeenBox> ClickStart() {
+  uitest::ModalAnswerer answerer;
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  return answerer.Seen();
+}
+
+// Every visible child of `parent` lies inside it, no two of them overlap, and no label
+// is cut short; then the same for each child's children.
+void CheckLayout(QWidget* parent) {
+  QList<QWidget*> children;
+  for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisibleTo(parent) && !child->isWindow()) children.append(child);
+  }
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    QWidget* child = children[i];
+    const QString name = child->objectName();
+    QVERIFY2(parent->rect().contains(child->geometry()), qPrintable(name));
+    for (qsizetype j = i + 1; j < children.size(); ++j) {
+      QVERIFY2(!child->geometry().intersects(children[j]->geometry()),
+               qPrintable(name + QStringLiteral(" overlaps ") + children[j]->objectName()));
+    }
+    if (auto* label = qobject_cast<QLabel*>(child)) {
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+    }
+    CheckLayout(child);
+  }
+}
+
+}  // namespace
+
+class LinkOptionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void optionsButton();
+  void dialogDefaults();
+  void settingsReachTheRun_data();
+  void settingsReachTheRun();
+  void cancelKeepsConfirmed_data();
+  void cancelKeepsConfirmed();
+  void cleanSettingsFollowMode();
+  void newWindowStartsFromDefaults();
+};
+
+void LinkOptionsTest::init() {
+  QDir(home->Desktop()).mkdir(QStringLiteral("site"));
+  QDir(home->Desktop()).mkdir(QStringLiteral("out"));
+  WriteFile(OnDesktop("site/page.htm"), "<html><body>\r\n<p>Quillmere grows</p>\r\n</body></html>\r\n");
+  uitest::ModalAnswerer answerer;
+  // A loopback host that refuses: no test reaches outside the machine.
+  form = new RecordingForm(nullptr, uitest::RefusingHost());
+  TShellTreeView* source = form->ShellTreeView1;
+  TShellTreeView* destination = form->ShellTreeView2;
+  source->setCurrentIndex(Child(source, source->Namespace()->RootIndex(), QStringLiteral("site")));
+  destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("out")));
+  form->Memo1->setPlainText(QStringLiteral("Quillmere"));
+  form->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form));
+  QCOMPARE(answerer.Seen().size(), 0);
+}
+
+void LinkOptionsTest::cleanup() {
+  delete form;
+  form = nullptr;
+  // Out of the folders about to go: the next window's list starts from the current one.
+  QDir::setCurrent(home->Home());
+  home->ClearDesktop();
+}
+
+void LinkOptionsTest::optionsButton() {
+  QPushButton* button = form->Button3;
+  QCOMPARE(button->objectName(), QStringLiteral("Button3"));
+  QCOMPARE(button->parentWidget(), static_cast<QWidget*>(form));
+  QCOMPARE(button->geometry(), QRect(347, 568, 88, 25));
+  QCOMPARE(button->text(), QStringLiteral("Options..."));
+  QVERIFY(button->isVisible());
+  QVERIFY(!button->isDefault());
+  QVERIFY(!button->autoDefault());
+  QCOMPARE(button->font(), form->font());
+  // It fits its caption, and lies in the window clear of every other control.
+  QVERIFY(button->width() >= button->sizeHint().width());
+  QVERIFY(form->rect().contains(button->geometry()));
+  for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control == button || !control->isVisible()) continue;
+    QVERIFY2(!control->geometry().intersects(button->geometry()), qPrintable(control->objectName()));
+  }
+  // The key that presses a focused button opens the dialog as well.
+  button->setFocus();
+  bool opened = false;
+  uitest::ModalHand hand([&](QWidget* modal) {
+    opened = qobject_cast<LinkOptionsDialog*>(modal) != nullptr;
+  });
+  QTest::keyClick(button, Qt::Key_Space);
+  QVERIFY(opened);
+}
+
+void LinkOptionsTest::dialogDefaults() {
+  const ConversionOptions defaults;
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Link options"));
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(form));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    // The window's font and skin reach the dialog: its background is the window's.
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+      QVERIFY2(control->font().pixelSize() == 13, qPrintable(control->objectName()));
+      QCOMPARE(control->font().family(), form->font().family());
+    }
+    QCOMPARE(dialog->palette().color(dialog->backgroundRole()), form->palette().color(form->backgroundRole()));
+
+    // What a default ConversionOptions says, shown in the controls.
+    QVERIFY(dialog->ClassicMode->isChecked());
+    QVERIFY(!dialog->CleanMode->isChecked());
+    QCOMPARE(dialog->WholeWords->isChecked(), defaults.wholeWords);
+    QCOMPARE(dialog->IgnoreCase->isChecked(), defaults.ignoreCase);
+    QCOMPARE(dialog->MaxPerKeyword->value(), static_cast<int>(defaults.maxPerKeyword));
+    QCOMPARE(dialog->MaxPerUrl->value(), static_cast<int>(defaults.maxPerUrl));
+    QCOMPARE(dialog->MaxPerFile->value(), static_cast<int>(defaults.maxPerFile));
+    QCOMPARE(dialog->PairUrls->isChecked(), defaults.pairUrls);
+    QStringList skipped;
+    for (const std::string& name : quillmere::DefaultSkippedElements()) skipped.append(QString::fromStdString(name));
+    QCOMPARE(dialog->SkippedElements->text(), skipped.join(QStringLiteral(", ")));
+    QCOMPARE(dialog->SkippedElements->cursorPosition(), 0);  // the list shows from its start
+    QCOMPARE(dialog->NoFollow->isChecked(), defaults.noFollow);
+    QCOMPARE(dialog->MarkLinks->isChecked(), defaults.markLinks);
+
+    // Every control has a line saying what it does, right of it or, for the list, above.
+    for (QWidget* control : QList<QWidget*>{dialog->ClassicMode, dialog->CleanMode, dialog->WholeWords,
+                                            dialog->IgnoreCase, dialog->MaxPerKeyword, dialog->MaxPerUrl,
+                                            dialog->MaxPerFile, dialog->PairUrls, dialog->SkippedElements,
+                                            dialog->NoFollow, dialog->MarkLinks}) {
+      auto* text = control->parentWidget()->findChild<QLabel*>(control->objectName() + QStringLiteral("Text"));
+      QVERIFY2(text && !text->text().isEmpty(), qPrintable(control->objectName()));
+    }
+    CheckLayout(dialog);
+
+    // OK confirms, Cancel does not; Enter presses OK.
+    QVERIFY(dialog->OkButton->isDefault());
+    QVERIFY(!dialog->CancelButton->isDefault());
+    QVERIFY(!dialog->CancelButton->autoDefault());
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  }));
+  // Confirmed untouched, the run gets the defaults.
+  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(form->jobs.size(), std::size_t{1});
+  QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions()));
+}
+
+void LinkOptionsTest::settingsReachTheRun_data() {
+  // Each step clicks a button of the dialog ("CleanMode") or retypes a field's text
+  // ("MaxPerUrl=3"), in order.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<bool>("enter");  // Enter in the last control closes the dialog, not OK
+  QTest::addColumn<ConversionOptions>("expected");
+
+  QTest::newRow("untouched") << QStringList{} << false << RunOptions();
+  QTest::newRow("clean") << QStringList{"CleanMode"} << false
+                         << RunOptions([](ConversionOptions& o) { o.mode = LinkingMode::kClean; });
+  QTest::newRow("clean, every switch flipped")
+      << QStringList{"CleanMode", "WholeWords", "IgnoreCase", "PairUrls", "NoFollow", "MarkLinks"} << false
+      << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.wholeWords = false;
+           o.ignoreCase = true;
+           o.pairUrls = true;
+           o.noFollow = true;
+           o.markLinks = false;
+         });
+  QTest::newRow("limits typed")
+      << QStringList{"CleanMode", "MaxPerKeyword=0", "MaxPerUrl=3", "MaxPerFile=250"} << false
+      << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.maxPerKeyword = 0;
+           o.maxPerUrl = 3;
+           o.maxPerFile = 250;
+         });
+  QTest::newRow("skipped elements trimmed and lower-cased")
+      << QStringList{"CleanMode", "SkippedElements= H1 ,Code,, nav ,"} << false
+      << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.skippedElements = {"h1", "code", "nav"};
+         });
+  QTest::newRow("skipped elements emptied")
+      << QStringList{"CleanMode", "SkippedElements="} << false << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.skippedElements.clear();
+         });
+  QTest::newRow("skipped elements only commas and blanks")
+      << QStringList{"CleanMode", "SkippedElements= , ,,  "} << false << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.skippedElements.clear();
+         });
+  QTest::newRow("back to Classic keeps the clean settings")
+      << QStringList{"CleanMode", "NoFollow", "MaxPerFile=9", "ClassicMode"} << false
+      << RunOptions([](ConversionOptions& o) {
+           o.noFollow = true;
+           o.maxPerFile = 9;
+         });
+  QTest::newRow("Enter in a field confirms")
+      << QStringList{"CleanMode", "MaxPerUrl=2"} << true << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.maxPerUrl = 2;
+         });
+}
+
+void LinkOptionsTest::settingsReachTheRun() {
+  QFETCH(QStringList, steps);
+  QFETCH(bool, enter);
+  QFETCH(ConversionOptions, expected);
+
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    for (const QString& step : steps) {
+      const QString name = step.section(QLatin1Char('='), 0, 0);
+      auto* control = dialog->findChild<QWidget*>(name);
+      QVERIFY2(control && control->isEnabled(), qPrintable(name));
+      if (step.contains(QLatin1Char('='))) {
+        Retype(control, step.section(QLatin1Char('='), 1));
+      } else {
+        Click(qobject_cast<QAbstractButton*>(control));
+      }
+    }
+    if (enter) {
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    }
+    QVERIFY(!dialog->isVisible());
+  }));
+  // The window's five check boxes stay its own.
+  Click(form->CheckBox5);
+  expected.insertLineBreaks = true;
+
+  const QList<uitest::SeenBox> boxes = ClickStart();
+  QCOMPARE(boxes.size(), 1);
+  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  QCOMPARE(form->jobs.size(), std::size_t{1});
+  QCOMPARE(Describe(form->jobs[0].options), Describe(expected));
+
+  // What the dialog shows on the next opening reads back as the same settings, and the
+  // next run gets them again.
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) { QTest::mouseClick(dialog->OkButton, Qt::LeftButton); }));
+  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(form->jobs.size(), std::size_t{2});
+  QCOMPARE(Describe(form->jobs[1].options), Describe(expected));
+}
+
+void LinkOptionsTest::cancelKeepsConfirmed_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Cancel") << "Cancel";
+  QTest::newRow("Escape") << "Escape";
+  QTest::newRow("window closed") << "close";
+}
+
+void LinkOptionsTest::cancelKeepsConfirmed() {
+  QFETCH(QString, how);
+  const auto confirm = [](ConversionOptions& o) {
+    o.mode = LinkingMode::kClean;
+    o.noFollow = true;
+    o.maxPerUrl = 4;
+  };
+  ConversionOptions confirmed;
+  confirm(confirmed);
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    Click(dialog->CleanMode);
+    Click(dialog->NoFollow);
+    Retype(dialog->MaxPerUrl, QStringLiteral("4"));
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+  }));
+
+  // Every setting changed, then dropped.
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
+                           dialog->MarkLinks}) {
+      Click(box);
+    }
+    Retype(dialog->MaxPerKeyword, QStringLiteral("7"));
+    Retype(dialog->MaxPerUrl, QStringLiteral("8"));
+    Retype(dialog->MaxPerFile, QStringLiteral("9"));
+    Retype(dialog->SkippedElements, QStringLiteral("div"));
+    Click(dialog->ClassicMode);
+    if (how == QLatin1String("Cancel")) {
+      QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    } else if (how == QLatin1String("Escape")) {
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    } else {
+      dialog->close();
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+  }));
+
+  // The next opening shows the confirmed settings, and the run gets them.
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    QVERIFY(dialog->CleanMode->isChecked());
+    QVERIFY(dialog->CleanSettings->isEnabled());
+    QCOMPARE(Describe(dialog->Options()), Describe(confirmed));
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+  }));
+  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(form->jobs.size(), std::size_t{1});
+  QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions(confirm)));
+}
+
+void LinkOptionsTest::cleanSettingsFollowMode() {
+  auto AllEnabled = [](const QList<QWidget*>& controls, bool enabled) {
+    for (QWidget* control : controls) {
+      if (control->isEnabled() != enabled) return false;
+    }
+    return true;
+  };
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    const QList<QWidget*> clean = CleanControls(dialog);
+    for (QWidget* setting : QList<QWidget*>{dialog->WholeWords, dialog->IgnoreCase, dialog->MaxPerKeyword,
+                                            dialog->MaxPerUrl, dialog->MaxPerFile, dialog->PairUrls,
+                                            dialog->SkippedElements, dialog->NoFollow, dialog->MarkLinks}) {
+      QVERIFY2(clean.contains(setting), qPrintable(setting->objectName()));
+    }
+    // Classic: the clean settings and their explanations are off, and a click on one
+    // changes nothing.
+    QVERIFY(AllEnabled(clean, false));
+    Click(dialog->WholeWords);
+    QVERIFY(dialog->WholeWords->isChecked());
+    for (QWidget* always : {static_cast<QWidget*>(dialog->ClassicMode), static_cast<QWidget*>(dialog->CleanMode),
+                            static_cast<QWidget*>(dialog->OkButton), static_cast<QWidget*>(dialog->CancelButton)}) {
+      QVERIFY(always->isEnabled());
+    }
+    Click(dialog->CleanMode);
+    QVERIFY(AllEnabled(clean, true));
+    Click(dialog->ClassicMode);
+    QVERIFY(AllEnabled(clean, false));
+    // The arrow keys move between the two modes, and the settings follow.
+    dialog->ClassicMode->setFocus();
+    QTest::keyClick(dialog->ClassicMode, Qt::Key_Down);
+    QVERIFY(dialog->CleanMode->isChecked());
+    QVERIFY(AllEnabled(clean, true));
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+  }));
+  // Opened on Clean, the settings are on from the start.
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    QVERIFY(dialog->CleanMode->isChecked());
+    QVERIFY(AllEnabled(CleanControls(dialog), true));
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+  }));
+}
+
+void LinkOptionsTest::newWindowStartsFromDefaults() {
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    Click(dialog->CleanMode);
+    Click(dialog->IgnoreCase);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+  }));
+  // Nothing is saved: a window made afterwards starts from the defaults.
+  delete form;
+  form = new RecordingForm(nullptr, uitest::RefusingHost());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form));
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    QCOMPARE(Describe(dialog->Options()), Describe(ConversionOptions()));
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+  }));
+  form->Memo1->setPlainText(QStringLiteral("Quillmere"));
+  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(form->jobs.size(), std::size_t{1});
+  QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions()));
+}
+
+int main(int argc, char** argv) {
+  uitest::TestHome testHome;  // before the application object: Qt reads HOME early
+  home = &testHome;
+  TApplication application(argc, argv);
+  application.SetTitle(QStringLiteral("Quillmere"));
+  LinkOptionsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "LinkOptionsTest.moc"

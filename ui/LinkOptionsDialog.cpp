@@ -1,0 +1,166 @@
+#include "LinkOptionsDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+#include "FormControls.h"
+#include "engine/Text.h"
+
+namespace {
+
+// Every explanation starts in this column, right of its control.
+constexpr int kExplanationLeft = 232;
+
+QRadioButton* NewRadioButton(QWidget* form, const char* name, const QRect& bounds, const QString& text) {
+  auto* button = new QRadioButton(text, form);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(bounds);
+  return button;
+}
+
+QGroupBox* NewGroupBox(QWidget* form, const char* name, const QRect& bounds, const QString& title) {
+  auto* box = new QGroupBox(title, form);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(bounds);
+  return box;
+}
+
+// A limit: a whole number of links, 0 for none. The engine counts in size_t; a spin box
+// in int, whose upper end is already far beyond any page. No arrow buttons: the number is
+// typed (or stepped with the arrow keys), like the window's filter.
+QSpinBox* NewLimit(QWidget* form, const char* name, const QRect& bounds, std::size_t value) {
+  auto* box = new QSpinBox(form);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(bounds);
+  box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  box->setRange(0, std::numeric_limits<int>::max());
+  box->setValue(static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max())));
+  return box;
+}
+
+QString SkippedElementsText(const std::vector<std::string>& names) {
+  QStringList shown;
+  for (const std::string& name : names) shown.append(QString::fromStdString(name));
+  return shown.join(QStringLiteral(", "));
+}
+
+// Element names compare with the tag names of a page byte for byte after ASCII
+// lower-casing, so the list is lower-cased the same way, not by Unicode's rules.
+std::vector<std::string> SkippedElementNames(const QString& text) {
+  std::vector<std::string> names;
+  for (const QString& piece : text.split(QLatin1Char(','))) {
+    const QString name = piece.trimmed();
+    if (!name.isEmpty()) names.push_back(quillmere::LowerAscii(name.toStdString()));
+  }
+  return names;
+}
+
+}  // namespace
+
+LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options, QWidget* parent)
+    : given_(options) {
+  setObjectName(QStringLiteral("LinkOptionsDialog"));
+  setWindowTitle(QStringLiteral("Link options"));
+  setModal(true);
+  // Title and close button only: no help button, and nothing to resize.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(620, 438);
+  setFont(WindowFont());
+
+  // Created top to bottom, which is also the order Tab walks them in.
+  auto* mode = NewGroupBox(this, "LinkingMode", QRect(8, 8, 604, 72), QStringLiteral("Linking mode"));
+  ClassicMode = NewRadioButton(mode, "ClassicMode", QRect(12, 22, 200, 19), QStringLiteral("Classic"));
+  NewLabel(mode, "ClassicModeText", kExplanationLeft, 23,
+           QStringLiteral("Every occurrence, line by line, inside words too"));
+  CleanMode = NewRadioButton(mode, "CleanMode", QRect(12, 44, 200, 19), QStringLiteral("Clean"));
+  NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
+           QStringLiteral("Visible text only, within the settings below"));
+
+  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 306),
+                              QStringLiteral("Clean mode settings"));
+  QGroupBox* clean = CleanSettings;
+  WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("Whole words"),
+                           options.wholeWords);
+  NewLabel(clean, "WholeWordsText", kExplanationLeft, 24,
+           QStringLiteral("Only where the keyword is a word of its own"));
+  IgnoreCase = NewCheckBox(clean, "IgnoreCase", QRect(12, 48, 200, 17), QStringLiteral("Ignore case"),
+                           options.ignoreCase);
+  NewLabel(clean, "IgnoreCaseText", kExplanationLeft, 48, QStringLiteral("A-Z and a-z match each other"));
+
+  NewLabel(clean, "MaxPerKeywordLabel", 12, 76, QStringLiteral("Links per keyword:"));
+  MaxPerKeyword = NewLimit(clean, "MaxPerKeyword", QRect(152, 72, 72, 24), options.maxPerKeyword);
+  NewLabel(clean, "MaxPerKeywordText", kExplanationLeft, 76,
+           QStringLiteral("For each keyword in a file; 0: no limit"));
+  NewLabel(clean, "MaxPerUrlLabel", 12, 106, QStringLiteral("Links per URL:"));
+  MaxPerUrl = NewLimit(clean, "MaxPerUrl", QRect(152, 102, 72, 24), options.maxPerUrl);
+  NewLabel(clean, "MaxPerUrlText", kExplanationLeft, 106,
+           QStringLiteral("To each URL in a file; 0: no limit"));
+  NewLabel(clean, "MaxPerFileLabel", 12, 136, QStringLiteral("Links per file:"));
+  MaxPerFile = NewLimit(clean, "MaxPerFile", QRect(152, 132, 72, 24), options.maxPerFile);
+  NewLabel(clean, "MaxPerFileText", kExplanationLeft, 136,
+           QStringLiteral("All keywords together in a file; 0: no limit"));
+
+  PairUrls = NewCheckBox(clean, "PairUrls", QRect(12, 166, 200, 17),
+                         QStringLiteral("Pair keywords with URLs"), options.pairUrls);
+  NewLabel(clean, "PairUrlsText", kExplanationLeft, 166,
+           QStringLiteral("Keyword line i links to URL line i"));
+
+  // The list is longer than the explanation column, so its field has a row of its own.
+  NewLabel(clean, "SkippedElementsLabel", 12, 194, QStringLiteral("Skipped elements:"));
+  NewLabel(clean, "SkippedElementsText", kExplanationLeft, 194,
+           QStringLiteral("Text inside them is never linked; empty: none"));
+  SkippedElements = new QLineEdit(SkippedElementsText(options.skippedElements), clean);
+  SkippedElements->setObjectName(QStringLiteral("SkippedElements"));
+  SkippedElements->setGeometry(12, 214, 580, 24);
+  SkippedElements->setCursorPosition(0);
+
+  NoFollow = NewCheckBox(clean, "NoFollow", QRect(12, 250, 200, 17), QStringLiteral("Add rel=\"nofollow\""),
+                         options.noFollow);
+  NewLabel(clean, "NoFollowText", kExplanationLeft, 250,
+           QStringLiteral("Asks search engines not to follow the links"));
+  MarkLinks = NewCheckBox(clean, "MarkLinks", QRect(12, 274, 200, 17), QStringLiteral("Mark inserted links"),
+                          options.markLinks);
+  NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
+           QStringLiteral("So that they can be removed again later"));
+
+  OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
+  // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
+  OkButton->setDefault(true);
+
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(CleanMode, &QRadioButton::toggled, CleanSettings, &QWidget::setEnabled);
+
+  const bool cleanMode = options.mode == quillmere::LinkingMode::kClean;
+  (cleanMode ? CleanMode : ClassicMode)->setChecked(true);
+  CleanSettings->setEnabled(cleanMode);
+
+  // Joined to the window (and so to its style sheet) only now: a control made under a
+  // style sheet does not take its parent's font, and the labels size themselves to it.
+  setParent(parent, windowFlags());
+}
+
+quillmere::ConversionOptions LinkOptionsDialog::Options() const {
+  quillmere::ConversionOptions options = given_;
+  options.mode = CleanMode->isChecked() ? quillmere::LinkingMode::kClean : quillmere::LinkingMode::kClassic;
+  options.wholeWords = WholeWords->isChecked();
+  options.ignoreCase = IgnoreCase->isChecked();
+  options.maxPerKeyword = static_cast<std::size_t>(MaxPerKeyword->value());
+  options.maxPerUrl = static_cast<std::size_t>(MaxPerUrl->value());
+  options.maxPerFile = static_cast<std::size_t>(MaxPerFile->value());
+  options.pairUrls = PairUrls->isChecked();
+  options.skippedElements = SkippedElementNames(SkippedElements->text());
+  options.noFollow = NoFollow->isChecked();
+  options.markLinks = MarkLinks->isChecked();
+  return options;
+}
