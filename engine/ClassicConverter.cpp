@@ -57,18 +57,23 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
         random_(owner.seed_),
         room_(owner.WorkerRoom(owner.workers_)) {}
 
-  std::unique_ptr<OutputFile> Convert(std::size_t file) override {
+  std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     if (!owner_.startStates_.empty()) random_.SetState(owner_.startStates_[file]);
+    // The linker counts this file's links (and sees a cancel) through the context.
+    const struct Attach {
+      SegmentLinker& linker;
+      ~Attach() { linker.SetContext(nullptr); }
+    } attach{linker_};
+    linker_.SetContext(&context);
     try {
       // The source is opened (and its first block read) before the output is created, so
       // a source that cannot be read never touches the destination. The output replaces
       // its name only after the whole source has been read and closed, so a file can be
       // converted onto itself.
       SourceFile source(JoinPath(job.sourceFolder, name));
-      auto output = std::make_unique<OutputFile>(
-          JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
+      auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
       converter_.BeginFile();
       std::string text;
       std::string_view chunk;
@@ -79,6 +84,7 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
         if (!source.NextChunk(chunk)) break;
         converter_.SetMemoryRoom(RoomLeft(room_, source.HeldBytes()));
         converter_.ConvertLines(chunk, random_, text);
+        context.Read(chunk.size());
         if (text.size() >= kFlushSize) {
           output->Write(text);
           text.clear();
@@ -92,7 +98,8 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
       // Keywords that occur inside the links of earlier keywords are linked there too, so
       // a line can grow without bound; the growth checks end it here before it passes the
       // budget (or the allocator gives up first). The temporary output is gone already.
-      throw EInOutError(ENOMEM, "Not enough memory to convert " + name);
+      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
+                        JoinPath(job.sourceFolder, name));
     }
   }
 

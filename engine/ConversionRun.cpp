@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -12,19 +13,17 @@
 #include <vector>
 
 #include "engine/EInOutError.h"
+#include "engine/FileContext.h"
 #include "engine/FilePath.h"
-#include "engine/OutputFile.h"
+#include "engine/LinkCounter.h"
 #include "engine/ModeConverter.h"
 #include "engine/OnThreads.h"
+#include "engine/OutputFile.h"
+#include "engine/OutputName.h"
 #include "engine/RandomGenerator.h"
 
 namespace quillmere {
 namespace {
-
-void RunInOrder(const ConversionJob& job, ModeConverter& converter) {
-  const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-  for (std::size_t i = 0; i < job.fileNames.size(); ++i) worker->Convert(i)->Commit();
-}
 
 // Files may be converted side by side only when none can read what another writes:
 // the destination is another folder than the source, and no source is a link (which
@@ -45,18 +44,110 @@ bool FilesAreIndependent(const ConversionJob& job) {
   return true;
 }
 
+// A file between its conversion and its publication.
+struct ConvertedFile {
+  std::unique_ptr<OutputFile> output;
+  std::uint64_t bytesRead = 0;
+  LinkCounter::FileLinks links;
+};
+
+// One run: converts, publishes in list order, keeps the summary and tells the reporter.
+class Run : public FileContext::ProgressSink {
+ public:
+  Run(const ConversionJob& job, RunReporter& reporter, const RunControl& control, RunSummary& summary)
+      : job_(job), reporter_(reporter), control_(control), summary_(summary) {}
+
+  void Execute();
+
+  void FileRead(std::size_t file, std::uint64_t bytesSoFar) override {
+    std::lock_guard lock(reporterMutex_);
+    reporter_.FileProgress(file, bytesSoFar);
+  }
+
+ private:
+  void ThrowIfCancelled() const {
+    if (control_.stop.stop_requested()) throw RunCancelled{};
+  }
+  // Converts file `i` with `worker`; throws EInOutError or RunCancelled.
+  ConvertedFile Convert(ModeConverter::Worker& worker, LinkCounter& counter, std::size_t i);
+  // Moves file `i`'s output under its name and counts it in the summary.
+  void Publish(std::size_t i, ConvertedFile& file);
+  void RunInOrder(ModeConverter& converter);
+  void RunSideBySide(const ModeConverter& converter, unsigned threads);
+
+  const ConversionJob& job_;
+  RunReporter& reporter_;
+  const RunControl& control_;
+  RunSummary& summary_;
+  std::vector<std::uint64_t> sizes_;
+  std::mutex reporterMutex_;
+};
+
+ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, std::size_t i) {
+  ThrowIfCancelled();
+  {
+    std::lock_guard lock(reporterMutex_);
+    reporter_.FileStarted(i, sizes_[i]);
+  }
+  counter.BeginFile();
+  FileContext context(i, control_.stop, control_.dryRun, counter, this);
+  ConvertedFile file;
+  file.output = worker.Convert(i, context);
+  // A cancel that came while the last block was converted still keeps the output from
+  // its name: the user asked before it was done.
+  ThrowIfCancelled();
+  file.bytesRead = context.BytesRead();
+  file.links = counter.TakeFile();
+  return file;
+}
+
+void Run::Publish(std::size_t i, ConvertedFile& file) {
+  // Files converted ahead on other threads wait for the ones before them; a cancel that
+  // came meanwhile keeps them from their names too.
+  ThrowIfCancelled();
+  file.output->Commit();
+  FileTally tally;
+  tally.file = i;
+  tally.name = job_.fileNames[i];
+  tally.outputName = OutputName(tally.name, job_.options.convertToHtml);
+  tally.bytesRead = file.bytesRead;
+  tally.bytesWritten = file.output->BytesWritten();
+  tally.links = file.links.total;
+  file.output.reset();
+  for (const auto& [keyword, links] : file.links.perKeyword) {
+    summary_.keywords[keyword].links += links;
+    ++summary_.keywords[keyword].files;
+  }
+  summary_.links += tally.links;
+  summary_.bytesRead += tally.bytesRead;
+  summary_.bytesWritten += tally.bytesWritten;
+  summary_.files.push_back(tally);
+  std::lock_guard lock(reporterMutex_);
+  reporter_.FileFinished(summary_.files.back(), file.links.records);
+  file.links = {};
+}
+
+void Run::RunInOrder(ModeConverter& converter) {
+  const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
+  LinkCounter counter(job_.keywords.size(), control_.keepLinks);
+  for (std::size_t i = 0; i < job_.fileNames.size(); ++i) {
+    ConvertedFile file = Convert(*worker, counter, i);
+    Publish(i, file);
+  }
+}
+
 // Converts prepared files on several threads with the same bytes as RunInOrder. Outputs
-// are published in list order; after a failure no later output is published, and the
-// earliest failure is the one reported.
-void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, unsigned threads) {
-  const std::size_t count = job.fileNames.size();
+// are published in list order; after a failure or a cancel no later output is
+// published, and the earliest of them (in list order) is the one that counts.
+void Run::RunSideBySide(const ModeConverter& converter, unsigned threads) {
+  const std::size_t count = job_.fileNames.size();
   std::mutex mutex;
   std::condition_variable changed;
 
   // A thread may run at most kAhead files ahead of the first unpublished one, so that
   // few temporary outputs are open at a time.
   constexpr std::size_t kAhead = 8;
-  std::vector<std::unique_ptr<OutputFile>> finished(count);
+  std::vector<std::unique_ptr<ConvertedFile>> finished(count);
   std::size_t nextToConvert = 0;
   std::size_t published = 0;
   std::size_t firstFailure = count;
@@ -69,6 +160,7 @@ void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, uns
   };
   OnThreads(threads, [&] {
     const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
+    LinkCounter counter(job_.keywords.size(), control_.keepLinks);
     while (true) {
       std::size_t i;
       {
@@ -77,10 +169,10 @@ void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, uns
         if (nextToConvert >= firstFailure) return;
         i = nextToConvert++;
       }
-      std::unique_ptr<OutputFile> output;
+      std::unique_ptr<ConvertedFile> file;
       std::exception_ptr error;
       try {
-        output = worker->Convert(i);
+        file = std::make_unique<ConvertedFile>(Convert(*worker, counter, i));
       } catch (...) {
         error = std::current_exception();
       }
@@ -88,11 +180,12 @@ void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, uns
       if (error) {
         fail(i, error);
       } else {
-        finished[i] = std::move(output);
+        finished[i] = std::move(file);
       }
       while (published < firstFailure && finished[published]) {
         try {
-          finished[published]->Commit();
+          Publish(published, *finished[published]);
+          finished[published].reset();
           ++published;
         } catch (...) {
           fail(published, std::current_exception());
@@ -106,19 +199,66 @@ void RunSideBySide(const ConversionJob& job, const ModeConverter& converter, uns
   if (failure) std::rethrow_exception(failure);
 }
 
+void Run::Execute() {
+  const auto start = std::chrono::steady_clock::now();
+  summary_ = RunSummary{};
+  summary_.dryRun = control_.dryRun;
+  summary_.seed = job_.seed ? *job_.seed : RandomGenerator::ClockSeed();
+  summary_.fileCount = job_.fileNames.size();
+  summary_.keywords.assign(job_.keywords.size(), KeywordTally{});
+  sizes_.assign(job_.fileNames.size(), 0);
+  for (std::size_t i = 0; i < sizes_.size(); ++i) {
+    struct stat st {};
+    if (::stat(JoinPath(job_.sourceFolder, job_.fileNames[i]).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      sizes_[i] = static_cast<std::uint64_t>(st.st_size);
+    }
+    summary_.totalBytes += sizes_[i];
+  }
+  reporter_.RunStarted(summary_.fileCount, summary_.totalBytes);
+
+  auto finish = [&](RunSummary::End end) {
+    summary_.end = end;
+    summary_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  try {
+    ThrowIfCancelled();
+    const std::unique_ptr<ModeConverter> converter = NewModeConverter(job_, summary_.seed);
+    for (const std::string& warning : converter->Warnings()) reporter_.ShowWarning(warning);
+    ThrowIfCancelled();
+    const unsigned threads = std::min<std::size_t>(std::thread::hardware_concurrency(), job_.fileNames.size());
+    if (threads >= 2 && FilesAreIndependent(job_) && converter->PrepareForAnyOrder(threads)) {
+      RunSideBySide(*converter, threads);
+    } else {
+      RunInOrder(*converter);
+    }
+  } catch (const RunCancelled&) {
+    finish(RunSummary::End::kCancelled);
+    return;
+  } catch (const EInOutError& error) {
+    summary_.failure = WithFullStop(error.what());
+    if (!error.Where().empty()) summary_.failure += " (" + error.Where() + ")";
+    finish(RunSummary::End::kFailed);
+    throw;
+  } catch (const std::exception& error) {
+    summary_.failure = error.what();
+    finish(RunSummary::End::kFailed);
+    throw;
+  }
+  finish(RunSummary::End::kFinished);
+  reporter_.ShowMessage(kRunFinishedMessage);
+}
+
 }  // namespace
 
-void ConversionRun(const ConversionJob& job, RunReporter& reporter) {
-  const std::uint32_t seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
-  const std::unique_ptr<ModeConverter> converter = NewModeConverter(job, seed);
-  for (const std::string& warning : converter->Warnings()) reporter.ShowWarning(warning);
-  const unsigned threads = std::min<std::size_t>(std::thread::hardware_concurrency(), job.fileNames.size());
-  if (threads >= 2 && FilesAreIndependent(job) && converter->PrepareForAnyOrder(threads)) {
-    RunSideBySide(job, *converter, threads);
-  } else {
-    RunInOrder(job, *converter);
-  }
-  reporter.ShowMessage(kRunFinishedMessage);
+void ConversionRun(const ConversionJob& job, RunReporter& reporter, const RunControl& control,
+                   RunSummary& summary) {
+  Run(job, reporter, control, summary).Execute();
+}
+
+RunSummary ConversionRun(const ConversionJob& job, RunReporter& reporter, const RunControl& control) {
+  RunSummary summary;
+  ConversionRun(job, reporter, control, summary);
+  return summary;
 }
 
 }  // namespace quillmere

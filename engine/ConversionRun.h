@@ -2,9 +2,14 @@
 // The batch behind "Start Conversion": every file of the job, in order, read, linked and
 // written to the destination folder; then the end message.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stop_token>
 #include <string>
 
 #include "engine/ConversionJob.h"
+#include "engine/RunSummary.h"
 
 namespace quillmere {
 
@@ -17,15 +22,50 @@ class RunReporter {
   // Something the user should know that does not stop the run (such as keywords that
   // cannot be linked). Said at most once per run for each kind of finding.
   virtual void ShowWarning(const std::string& message) = 0;
+
+  // Progress, for a bar and a time estimate; each does nothing unless overridden. The
+  // calls never overlap, but they may come from threads other than the one that called
+  // ConversionRun, so an override that touches a window must hand over to its thread.
+  //
+  // Once, before the keyword list is prepared: the files of the job and their sizes.
+  virtual void RunStarted(std::size_t /*fileCount*/, std::uint64_t /*totalBytes*/) {}
+  // File number `file` is being converted; `bytes` is its size. Files converted side by
+  // side start out of order.
+  virtual void FileStarted(std::size_t /*file*/, std::uint64_t /*bytes*/) {}
+  // After each block (a quarter of a megabyte) of a file: the bytes converted so far.
+  virtual void FileProgress(std::size_t /*file*/, std::uint64_t /*bytesRead*/) {}
+  // A file's output is complete under its name, in list order. `links` holds each link
+  // when the run keeps them (RunControl::keepLinks), and is empty otherwise.
+  virtual void FileFinished(const FileTally& /*file*/, std::span<const LinkRecord> /*links*/) {}
 };
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
+
+// What the caller decides about a run besides the job.
+struct RunControl {
+  // A stop request ends the run at the next block, keyword or file: outputs finished
+  // before stay complete, the file in hand leaves nothing behind, later files are not
+  // touched. A run stopped this way returns normally (RunSummary::End::kCancelled).
+  std::stop_token stop;
+  // Everything but writing: each output is counted instead of created, so nothing is
+  // created in the destination; a destination that a real run could not write to still
+  // fails as it would.
+  bool dryRun = false;
+  // Hand every link to RunReporter::FileFinished (costs memory per link of a file).
+  bool keepLinks = false;
+};
 
 // Converts every file of `job` and reports kRunFinishedMessage. The first failure (in
 // list order) ends the run with an EInOutError: no later file's output is written,
 // outputs finished before it stay, and the file in hand leaves nothing half-written
 // under its output name. Independent files may be converted on several threads; the
 // bytes are those of a run that takes them one by one.
-void ConversionRun(const ConversionJob& job, RunReporter& reporter);
+//
+// `summary` is filled as files finish, so it is valid after a failure too.
+void ConversionRun(const ConversionJob& job, RunReporter& reporter, const RunControl& control,
+                   RunSummary& summary);
+
+// The same, returning the summary.
+RunSummary ConversionRun(const ConversionJob& job, RunReporter& reporter, const RunControl& control = {});
 
 }  // namespace quillmere

@@ -42,8 +42,9 @@ std::string InOutErrorMessage(int err, const std::string& path) {
   }
 }
 
-void RaiseInOutError(int err, const std::string& path) {
-  throw EInOutError(err, InOutErrorMessage(err, path));
+void RaiseInOutError(int err, const std::string& path, std::string_view action) {
+  if (action.empty()) throw EInOutError(err, InOutErrorMessage(err, path));
+  throw EInOutError(err, InOutErrorMessage(err, path), std::string(action), path);
 }
 
 std::string WithFullStop(std::string_view message) {

@@ -115,8 +115,11 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
 }
 
 void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
-  VisitLines(chunk, true, &out,
-             [&](const LineView& line, std::size_t room) { ConvertLine(line, random, out, room); });
+  FileContext* const context = linker_.Context();  // counts lines for the links it records
+  VisitLines(chunk, true, &out, [&](const LineView& line, std::size_t room) {
+    if (context) context->Links().NextLine();
+    ConvertLine(line, random, out, room);
+  });
 }
 
 std::uint64_t FileConverter::CountDrawingSegments(std::string_view chunk) {

@@ -26,8 +26,8 @@ std::string CurrentFolder() {
   return buffer;
 }
 
-void CheckPathLength(const std::string& path) {
-  if (path.size() > kMaxPathLength) RaiseInOutError(ENAMETOOLONG, path);
+void CheckPathLength(const std::string& path, std::string_view action) {
+  if (path.size() > kMaxPathLength) RaiseInOutError(ENAMETOOLONG, path, action);
 }
 
 }  // namespace quillmere

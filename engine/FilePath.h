@@ -17,7 +17,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The process's current folder as the system reports it; throws EInOutError.
 std::string CurrentFolder();
 
-// Throws the EInOutError for ENAMETOOLONG when `path` is longer than kMaxPathLength.
-void CheckPathLength(const std::string& path);
+// Throws the EInOutError for ENAMETOOLONG when `path` is longer than kMaxPathLength;
+// `action` says what was to be done with it (see EInOutError).
+void CheckPathLength(const std::string& path, std::string_view action = {});
 
 }  // namespace quillmere

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/FileContext.h"
 #include "engine/OutputFile.h"
 
 namespace quillmere {
@@ -20,8 +21,11 @@ class ModeConverter {
   class Worker {
    public:
     virtual ~Worker() = default;
-    // Converts file number `file` of the job into a temporary output. Throws EInOutError.
-    virtual std::unique_ptr<OutputFile> Convert(std::size_t file) = 0;
+    // Converts file number `file` of the job into an output that is not yet under its
+    // name, opened with context.OpenOutput() (so a dry run writes nothing). Calls
+    // context.Read() after each block it converts, and counts each link it inserts in
+    // context.Links(). Throws EInOutError, or RunCancelled (from the context).
+    virtual std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) = 0;
   };
 
   virtual ~ModeConverter() = default;

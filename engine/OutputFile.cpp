@@ -35,20 +35,29 @@ int CreateTemporaryFile(const std::string& folder, std::string& tempPath) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  CheckPathLength(path_);
+OutputFile::OutputFile(std::string path, Sink sink)
+    : path_(std::move(path)), countOnly_(sink == Sink::kCountOnly) {
+  CheckPathLength(path_, "creating");
 
   // A rename would replace a read-only file without asking, so refuse it here as
   // opening it for writing would. A file without any write bit counts as read-only
   // even for root.
   struct stat st{};
   if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseInOutError(EACCES, path_);
-    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) RaiseInOutError(errno, path_);
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseInOutError(EACCES, path_, "creating");
+    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) RaiseInOutError(errno, path_, "creating");
   }
 
+  if (countOnly_) {
+    // What creating the temporary file would find out: the folder is there, is a
+    // folder, and may be written.
+    if (::faccessat(AT_FDCWD, FolderOf(path_).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      RaiseInOutError(errno, path_, "creating");
+    }
+    return;
+  }
   fd_ = CreateTemporaryFile(FolderOf(path_), tempPath_);
-  if (fd_ < 0) RaiseInOutError(errno, path_);
+  if (fd_ < 0) RaiseInOutError(errno, path_, "creating");
 }
 
 OutputFile::~OutputFile() { Discard(); }
@@ -61,19 +70,27 @@ void OutputFile::Discard() noexcept {
 }
 
 void OutputFile::Write(std::string_view bytes) {
+  written_ += bytes.size();
+  if (countOnly_) return;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
       Discard();
-      RaiseInOutError(err, path_);
+      RaiseInOutError(err, path_, "writing");
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 void OutputFile::Commit() {
+  if (countOnly_) {
+    // The rename would fail on a folder standing under the name.
+    struct stat existing{};
+    if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) RaiseInOutError(EISDIR, path_, "writing");
+    return;
+  }
   struct stat old{};
   if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // Best effort for the owner: only root may give a file away, and a file the user
@@ -84,7 +101,7 @@ void OutputFile::Commit() {
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
       const int err = errno;
       Discard();
-      RaiseInOutError(err, path_);
+      RaiseInOutError(err, path_, "writing");
     }
   }
   const int fd = fd_;
@@ -92,7 +109,7 @@ void OutputFile::Commit() {
   if (::close(fd) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
     const int err = errno;
     Discard();
-    RaiseInOutError(err, path_);
+    RaiseInOutError(err, path_, "writing");
   }
   tempPath_.clear();
 }

@@ -5,7 +5,12 @@
 // renames it over the name. Any failure, or destruction without Commit(), removes the
 // temporary file and leaves whatever stood under the name (perhaps the very source
 // file being converted) exactly as it was.
+//
+// A dry run's output only counts its bytes: it creates nothing, yet refuses what a real
+// output would refuse up front (a missing or unwritable folder, a read-only file, a
+// folder under the name), with the same messages.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,9 +18,14 @@ namespace quillmere {
 
 class OutputFile {
  public:
+  enum class Sink {
+    kTemporaryFile,  // the bytes go to a temporary file that Commit() moves to the name
+    kCountOnly,      // the bytes are counted and dropped; nothing is created
+  };
+
   // Refuses an existing file at `path` that may not be written ("File access denied",
   // also for root when it has no write permission bit), then creates the temporary file.
-  explicit OutputFile(std::string path);
+  explicit OutputFile(std::string path, Sink sink = Sink::kTemporaryFile);
   ~OutputFile();
 
   OutputFile(const OutputFile&) = delete;
@@ -27,12 +37,17 @@ class OutputFile {
   // permission bits (and, where allowed, its owner) carry over to the new one.
   void Commit();
 
+  // The bytes given to Write() so far.
+  std::uint64_t BytesWritten() const { return written_; }
+
  private:
   void Discard() noexcept;
 
   std::string path_;
   std::string tempPath_;
   int fd_ = -1;
+  bool countOnly_ = false;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace quillmere

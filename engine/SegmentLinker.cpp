@@ -79,6 +79,19 @@ void SegmentLinker::RescanAroundLinks(std::string_view segment, std::size_t mark
   for (const KeywordIndex::Match& match : matches_) Enqueue(match.keyword, after);
 }
 
+void SegmentLinker::CountLinks(std::uint32_t position, std::uint32_t url, std::string_view before,
+                               std::string_view urlText) {
+  LinkCounter& links = context_->Links();
+  links.Add(position, markupStarts_.size());
+  if (!links.KeepsRecords()) return;
+  // Each link before an occurrence moved it by the markup added around a keyword.
+  const std::size_t length = job_.keywords[position].size();
+  const std::size_t added = LinkMarkupLength(length, urlText.size(), job_.options) - length;
+  for (std::size_t i = 0; i < markupStarts_.size(); ++i) {
+    links.Record(position, url, before, markupStarts_[i] - i * added, length);
+  }
+}
+
 void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t> found,
                          RandomGenerator& random, std::string& out) {
   const std::uint32_t start = random.State();
@@ -115,8 +128,10 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     // meanwhile. Only the rescan below reads the links' offsets.
     const std::string& other = spare == &firstBuffer_ ? secondBuffer_ : firstBuffer_;
     const std::size_t spareRoom = RoomLeft(room_, other.capacity() + out.capacity());
+    if (context_) context_->ThrowIfCancelled();
     if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare,
-                               linksAreSealed_ ? nullptr : &markupStarts_, spareRoom)) {
+                               linksAreSealed_ && !context_ ? nullptr : &markupStarts_, spareRoom)) {
+      if (context_) CountLinks(position, urlCount == 0 ? kNoUrl : static_cast<std::uint32_t>(urlIndex), current, url);
       current = *spare;
       spare = spare == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
       if (linksAreSealed_) {

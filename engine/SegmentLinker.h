@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/FileContext.h"
 #include "engine/KeywordIndex.h"
 #include "engine/RandomGenerator.h"
 
@@ -47,6 +48,11 @@ class SegmentLinker {
            matches_.capacity() * sizeof(KeywordIndex::Match);
   }
 
+  // The file in hand: Link counts each link it inserts in its Links() and stops with
+  // RunCancelled when the run is cancelled. Null (the default): neither.
+  void SetContext(FileContext* context) { context_ = context; }
+  FileContext* Context() const { return context_; }
+
   // Advances `random` past the draws of a segment in which no keyword occurs.
   void PassOver(RandomGenerator& random) const {
     random.SetState(jumps_.StateAfter(random.State(), job_.keywords.size()));
@@ -54,6 +60,8 @@ class SegmentLinker {
 
  private:
   void Enqueue(std::uint32_t keyword, std::size_t after);
+  // Tells the context about the links just inserted into `before` (markupStarts_).
+  void CountLinks(std::uint32_t position, std::uint32_t url, std::string_view before, std::string_view urlText);
   void RescanAroundLinks(std::string_view segment, std::size_t markupLength, std::size_t after,
                          std::size_t outBytes);
   // The distinct keywords that occur in `text`, each once.
@@ -78,6 +86,7 @@ class SegmentLinker {
   std::string firstBuffer_;   // the segment as rewritten so far lives in one of these
   std::string secondBuffer_;
   std::size_t room_ = SIZE_MAX;
+  FileContext* context_ = nullptr;
 };
 
 }  // namespace quillmere

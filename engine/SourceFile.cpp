@@ -13,9 +13,9 @@
 namespace quillmere {
 
 SourceFile::SourceFile(const std::string& path) : path_(path) {
-  CheckPathLength(path_);
+  CheckPathLength(path_, "reading");
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) RaiseInOutError(errno, path_);
+  if (fd_ < 0) RaiseInOutError(errno, path_, "reading");
   ReadBlock();
 }
 
@@ -26,7 +26,7 @@ SourceFile::~SourceFile() {
 void SourceFile::Close() {
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) RaiseInOutError(errno, path_);
+  if (fd >= 0 && ::close(fd) != 0) RaiseInOutError(errno, path_, "reading");
 }
 
 void SourceFile::ReadBlock() {
@@ -52,7 +52,7 @@ void SourceFile::ReadBlock() {
   if (n < 0) {
     const int err = errno;
     buffer_.resize(old);
-    RaiseInOutError(err, path_);
+    RaiseInOutError(err, path_, "reading");
   }
   buffer_.resize(old + static_cast<std::size_t>(n));
   if (n == 0) atEnd_ = true;

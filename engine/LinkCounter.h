@@ -1,0 +1,53 @@
+#pragma once
+// Counts the links a worker inserts into one file, per keyword of the list, and (when a
+// report asks for every link) keeps each link with its line and the text around it.
+// One per thread, reused from file to file: starting a file costs what the last one
+// touched, not the length of the keyword list.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/RunSummary.h"
+
+namespace quillmere {
+
+class LinkCounter {
+ public:
+  LinkCounter(std::size_t keywords, bool keepRecords);
+
+  // What one file got.
+  struct FileLinks {
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> perKeyword;  // by list position, only those linked
+    std::vector<LinkRecord> records;                                  // in the order they were made
+  };
+
+  // Forgets everything of the previous file; the next line is line 1.
+  void BeginFile();
+  // Called before each line of the source is converted.
+  void NextLine() { ++line_; }
+
+  bool KeepsRecords() const { return keepRecords_; }
+
+  // `links` links of keyword `keyword` were inserted.
+  void Add(std::uint32_t keyword, std::uint64_t links);
+  // One of them, when records are kept: its keyword occupies [at, at + length) of
+  // `text`, which is the text it was linked in.
+  void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length);
+
+  // Hands over what the file got and begins the next one.
+  FileLinks TakeFile();
+
+ private:
+  std::vector<std::uint64_t> inFile_;  // per list position
+  std::vector<std::uint32_t> touched_; // positions with a count in inFile_
+  std::uint64_t total_ = 0;
+  std::uint64_t line_ = 0;
+  bool keepRecords_;
+  std::vector<LinkRecord> records_;
+};
+
+}  // namespace quillmere

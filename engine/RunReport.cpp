@@ -1,0 +1,169 @@
+#include "engine/RunReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+// The details list at most this many names of one kind.
+constexpr std::size_t kListedNames = 200;
+constexpr std::size_t kTopKeywords = 10;
+
+const char* StatusName(RunSummary::End end) {
+  switch (end) {
+    case RunSummary::End::kFinished:
+      return "finished";
+    case RunSummary::End::kCancelled:
+      return "cancelled";
+    case RunSummary::End::kFailed:
+      return "failed";
+    case RunSummary::End::kRunning:
+    default:
+      return "running";
+  }
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = "\"";
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + "\"";
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, seconds < 10 ? "%.2f s" : "%.1f s", seconds);
+  return text;
+}
+
+}  // namespace
+
+std::string FormatBytes(std::uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes) / 1000;
+  std::size_t unit = 0;
+  while (value >= 1000 && unit + 1 < std::size(units)) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+  return text;
+}
+
+void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary) {
+  using nlohmann::ordered_json;
+  ordered_json report;
+  report["status"] = StatusName(summary.end);
+  if (summary.end == RunSummary::End::kFailed) report["error"] = summary.failure;
+  report["dryRun"] = summary.dryRun;
+  report["seed"] = summary.seed;
+  report["source"] = job.sourceFolder;
+  report["destination"] = job.destinationFolder;
+  report["totals"] = {{"files", summary.files.size()},   {"filesInJob", summary.fileCount},
+                      {"links", summary.links},          {"bytesRead", summary.bytesRead},
+                      {"bytesWritten", summary.bytesWritten}, {"seconds", summary.seconds}};
+  ordered_json files = ordered_json::array();
+  for (const FileTally& file : summary.files) {
+    files.push_back({{"name", file.name},
+                     {"output", file.outputName},
+                     {"bytesRead", file.bytesRead},
+                     {"bytesWritten", file.bytesWritten},
+                     {"links", file.links}});
+  }
+  report["files"] = std::move(files);
+  ordered_json keywords = ordered_json::array();
+  for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
+    keywords.push_back(
+        {{"keyword", job.keywords[i]}, {"links", summary.keywords[i].links}, {"files", summary.keywords[i].files}});
+  }
+  report["keywords"] = std::move(keywords);
+  out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+}
+
+CsvLinkReport::CsvLinkReport(std::ostream& out, const ConversionJob& job) : out_(out), job_(job) {
+  out_ << "file,line,keyword,url,context\r\n";
+}
+
+void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> links) {
+  const std::string name = CsvField(file.name);
+  for (const LinkRecord& link : links) {
+    out_ << name << ',' << link.line << ',' << CsvField(job_.keywords[link.keyword]) << ','
+         << CsvField(link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url])) << ','
+         << CsvField(link.context) << "\r\n";
+  }
+}
+
+std::string RunTotalsText(const RunSummary& summary) {
+  return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " +
+         std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") +
+         FormatBytes(summary.bytesRead) + " read, " + FormatBytes(summary.bytesWritten) +
+         (summary.dryRun ? " would be written, " : " written, ") + Seconds(summary.seconds);
+}
+
+std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) {
+  std::string text;
+  auto listNames = [&text](const std::vector<const FileTally*>& files) {
+    for (std::size_t i = 0; i < files.size() && i < kListedNames; ++i) text += "  " + files[i]->name + "\n";
+    if (files.size() > kListedNames) text += "  and " + std::to_string(files.size() - kListedNames) + " more\n";
+  };
+  std::vector<const FileTally*> all;
+  for (const FileTally& file : summary.files) all.push_back(&file);
+
+  if (summary.end == RunSummary::End::kFailed) {
+    text += "Finished before the failure: " + std::to_string(summary.files.size()) + " of " +
+            std::to_string(summary.fileCount) + " files" + (all.empty() ? ".\n" : ":\n");
+    listNames(all);
+    text += "\n";
+  }
+  text += "Files converted: " + std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + "\n";
+  text += "Links inserted: " + std::to_string(summary.links) + "\n";
+  text += "Read: " + FormatBytes(summary.bytesRead) + ", written: " + FormatBytes(summary.bytesWritten) + "\n";
+  text += "Time: " + Seconds(summary.seconds) + "\n";
+
+  std::vector<std::size_t> linked;
+  for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
+    if (summary.keywords[i].links > 0) linked.push_back(i);
+  }
+  const std::size_t shown = std::min(linked.size(), kTopKeywords);
+  std::partial_sort(linked.begin(), linked.begin() + static_cast<std::ptrdiff_t>(shown), linked.end(),
+                    [&](std::size_t a, std::size_t b) {
+                      if (summary.keywords[a].links != summary.keywords[b].links) {
+                        return summary.keywords[a].links > summary.keywords[b].links;
+                      }
+                      return a < b;
+                    });
+  if (shown == 0) {
+    text += "\nNo keyword was linked.\n";
+  } else {
+    text += "\nKeywords linked most often:\n";
+    for (std::size_t i = 0; i < shown; ++i) {
+      const KeywordTally& tally = summary.keywords[linked[i]];
+      text += "  " + job.keywords[linked[i]] + ": " + std::to_string(tally.links) +
+              (tally.links == 1 ? " link in " : " links in ") + std::to_string(tally.files) +
+              (tally.files == 1 ? " file\n" : " files\n");
+    }
+  }
+
+  std::vector<const FileTally*> unlinked;
+  for (const FileTally& file : summary.files) {
+    if (file.links == 0) unlinked.push_back(&file);
+  }
+  if (unlinked.empty()) {
+    if (!summary.files.empty()) text += "\nEvery file got at least one link.\n";
+  } else {
+    text += "\nFiles with no links (" + std::to_string(unlinked.size()) + "):\n";
+    listNames(unlinked);
+  }
+  return text;
+}
+
+}  // namespace quillmere

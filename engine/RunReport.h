@@ -1,0 +1,43 @@
+#pragma once
+// What a run did, written for people and programs: the summary as JSON, every link as
+// CSV, a one-line total, and the details text the window shows after a run.
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "engine/ConversionJob.h"
+#include "engine/RunSummary.h"
+
+namespace quillmere {
+
+// The summary as one JSON object: status, dry run, seed, folders, totals, every
+// finished file and every keyword line. Bytes that are not UTF-8 (in names or keywords)
+// are written as U+FFFD.
+void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
+
+// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting).
+// Rows are written as files finish, so a long run keeps no list of its links.
+class CsvLinkReport {
+ public:
+  // Writes the header row.
+  CsvLinkReport(std::ostream& out, const ConversionJob& job);
+  void AddFile(const FileTally& file, std::span<const LinkRecord> links);
+
+ private:
+  std::ostream& out_;
+  const ConversionJob& job_;
+};
+
+// "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s".
+std::string RunTotalsText(const RunSummary& summary);
+
+// The window's details after a run: the totals, the ten keywords linked most often and
+// the files with no links; after a failure, first the files finished before it.
+std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary);
+
+// "512 bytes", "4.1 KB", "12.3 MB", "1.5 GB" (powers of 1000).
+std::string FormatBytes(std::uint64_t bytes);
+
+}  // namespace quillmere

@@ -1,0 +1,65 @@
+#pragma once
+// What a run did: each finished file, each keyword, the totals and the time. The run
+// fills it as files are published, so after a failure or a cancel it tells exactly which
+// outputs were finished.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// One file the run finished (its output is under its name, or in a dry run would be).
+struct FileTally {
+  std::size_t file = 0;             // its position in the job's list
+  std::string name;                 // as in the job, inside the source folder
+  std::string outputName;           // inside the destination folder
+  std::uint64_t bytesRead = 0;      // the input taken (a 0x1A byte ends it)
+  std::uint64_t bytesWritten = 0;
+  std::uint64_t links = 0;          // links inserted
+};
+
+// One line of the keyword list (a keyword listed twice has two).
+struct KeywordTally {
+  std::uint64_t links = 0;  // links inserted in the finished files
+  std::uint64_t files = 0;  // finished files it was linked in at least once
+};
+
+inline constexpr std::uint32_t kNoUrl = std::numeric_limits<std::uint32_t>::max();
+
+// One inserted link, for the report that lists every link.
+struct LinkRecord {
+  std::uint64_t line = 0;     // 1-based line of the source file
+  std::uint32_t keyword = 0;  // position in the keyword list
+  std::uint32_t url = kNoUrl; // position in the URL list; kNoUrl when the list is empty
+  std::string context;        // the keyword with up to kLinkContextBytes either side, as the
+                              // text stood when it was linked (earlier links included)
+};
+
+inline constexpr std::size_t kLinkContextBytes = 30;
+
+struct RunSummary {
+  enum class End {
+    kRunning,    // not over yet (or the run was never started)
+    kFinished,   // every file done
+    kCancelled,  // stopped on request; `files` holds those finished before
+    kFailed,     // ended by an error; `files` holds those finished before it
+  };
+
+  End end = End::kRunning;
+  bool dryRun = false;
+  std::uint32_t seed = 0;            // the generator's start state, to repeat the run
+  std::size_t fileCount = 0;         // files in the job
+  std::uint64_t totalBytes = 0;      // their sizes when the run started
+  std::vector<FileTally> files;      // the finished files, in list order
+  std::vector<KeywordTally> keywords;  // per line of the keyword list
+  std::uint64_t links = 0;           // sums over `files`
+  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesWritten = 0;
+  double seconds = 0;                // from the start of the run to its end
+  std::string failure;               // kFailed: the error's message and where it happened
+};
+
+}  // namespace quillmere

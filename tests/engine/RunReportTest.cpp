@@ -1,0 +1,172 @@
+// The run's reports (JSON, CSV, the window's details) and the progress put together
+// from a reporter's calls.
+
+#include "engine/RunReport.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/RunProgress.h"
+
+namespace quillmere {
+namespace {
+
+ConversionJob SmallJob() {
+  ConversionJob job;
+  job.sourceFolder = "/src";
+  job.destinationFolder = "/dst";
+  job.fileNames = {"a.htm", "b.htm", "c.htm"};
+  job.keywords = {"cat", "dog", "bird"};
+  job.urls = {"http://one/", "http://two/"};
+  return job;
+}
+
+RunSummary SmallSummary() {
+  RunSummary summary;
+  summary.end = RunSummary::End::kFinished;
+  summary.seed = 7;
+  summary.fileCount = 3;
+  summary.files = {{0, "a.htm", "a.html", 100, 180, 3}, {1, "b.htm", "b.html", 50, 50, 0},
+                   {2, "c.htm", "c.html", 10, 30, 1}};
+  summary.keywords = {{3, 2}, {0, 0}, {1, 1}};
+  summary.links = 4;
+  summary.bytesRead = 160;
+  summary.bytesWritten = 260;
+  summary.seconds = 0.5;
+  return summary;
+}
+
+TEST(RunReportTest, JsonHoldsTotalsFilesAndKeywords) {
+  ConversionJob job = SmallJob();
+  job.keywords[2] = "bi\xFFrd";  // not UTF-8: written, not refused
+  std::ostringstream out;
+  WriteJsonReport(out, job, SmallSummary());
+  const nlohmann::json report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["status"], "finished");
+  EXPECT_FALSE(report.contains("error"));
+  EXPECT_EQ(report["seed"], 7);
+  EXPECT_EQ(report["totals"]["files"], 3);
+  EXPECT_EQ(report["totals"]["links"], 4);
+  EXPECT_EQ(report["totals"]["bytesWritten"], 260);
+  ASSERT_EQ(report["files"].size(), 3u);
+  EXPECT_EQ(report["files"][0]["output"], "a.html");
+  EXPECT_EQ(report["files"][2]["links"], 1);
+  ASSERT_EQ(report["keywords"].size(), 3u);
+  EXPECT_EQ(report["keywords"][0], (nlohmann::json{{"keyword", "cat"}, {"links", 3}, {"files", 2}}));
+  EXPECT_EQ(report["keywords"][2]["keyword"], "bi\xEF\xBF\xBDrd");
+
+  RunSummary failed = SmallSummary();
+  failed.end = RunSummary::End::kFailed;
+  failed.failure = "Disk full. (writing /dst/c.html)";
+  std::ostringstream failedOut;
+  WriteJsonReport(failedOut, job, failed);
+  const nlohmann::json failedReport = nlohmann::json::parse(failedOut.str());
+  EXPECT_EQ(failedReport["status"], "failed");
+  EXPECT_EQ(failedReport["error"], "Disk full. (writing /dst/c.html)");
+}
+
+TEST(RunReportTest, CsvHasOneQuotedRowPerLink) {
+  const ConversionJob job = SmallJob();
+  std::ostringstream out;
+  CsvLinkReport csv(out, job);
+  const FileTally file{0, "a, \"b\".htm", "a.html", 1, 1, 2};
+  const std::vector<LinkRecord> links = {{3, 0, 1, "a cat here"}, {4, 2, kNoUrl, "say \"bird\", twice"}};
+  csv.AddFile(file, links);
+  EXPECT_EQ(out.str(),
+            "file,line,keyword,url,context\r\n"
+            "\"a, \"\"b\"\".htm\",3,cat,http://two/,a cat here\r\n"
+            "\"a, \"\"b\"\".htm\",4,bird,,\"say \"\"bird\"\", twice\"\r\n");
+}
+
+TEST(RunReportTest, DetailsNameTheTopKeywordsAndTheFilesWithoutLinks) {
+  ConversionJob job = SmallJob();
+  RunSummary summary = SmallSummary();
+  // Twelve keywords: the details show ten, most links first, ties in list order.
+  job.keywords.clear();
+  summary.keywords.clear();
+  for (int i = 0; i < 12; ++i) {
+    job.keywords.push_back("k" + std::to_string(i));
+    summary.keywords.push_back({static_cast<std::uint64_t>(i % 4), 1});
+  }
+  const std::string text = RunDetailsText(job, summary);
+  EXPECT_EQ(text,
+            "Files converted: 3 of 3\n"
+            "Links inserted: 4\n"
+            "Read: 160 bytes, written: 260 bytes\n"
+            "Time: 0.50 s\n"
+            "\n"
+            "Keywords linked most often:\n"
+            "  k3: 3 links in 1 file\n"
+            "  k7: 3 links in 1 file\n"
+            "  k11: 3 links in 1 file\n"
+            "  k2: 2 links in 1 file\n"
+            "  k6: 2 links in 1 file\n"
+            "  k10: 2 links in 1 file\n"
+            "  k1: 1 link in 1 file\n"
+            "  k5: 1 link in 1 file\n"
+            "  k9: 1 link in 1 file\n"
+            "\n"
+            "Files with no links (1):\n"
+            "  b.htm\n");
+
+  summary.end = RunSummary::End::kFailed;
+  summary.fileCount = 5;
+  const std::string failed = RunDetailsText(job, summary);
+  EXPECT_EQ(failed.substr(0, failed.find("Files converted")),
+            "Finished before the failure: 3 of 5 files:\n  a.htm\n  b.htm\n  c.htm\n\n");
+}
+
+TEST(RunReportTest, TotalsAndSizes) {
+  RunSummary summary = SmallSummary();
+  summary.bytesWritten = 12'345'678;
+  EXPECT_EQ(RunTotalsText(summary), "3 of 3 files, 4 links, 160 bytes read, 12.3 MB written, 0.50 s");
+  summary.dryRun = true;
+  summary.links = 1;
+  EXPECT_EQ(RunTotalsText(summary), "3 of 3 files, 1 link, 160 bytes read, 12.3 MB would be written, 0.50 s");
+  EXPECT_EQ(FormatBytes(1), "1 byte");
+  EXPECT_EQ(FormatBytes(999), "999 bytes");
+  EXPECT_EQ(FormatBytes(1500), "1.5 KB");
+  EXPECT_EQ(FormatBytes(3'400'000'000), "3.4 GB");
+}
+
+TEST(RunProgressTest, BytesFilesAndTheFileInHand) {
+  RunProgress progress;
+  progress.RunStarted(4, 1000);
+  EXPECT_EQ(progress.Fraction(), 0);
+  EXPECT_FALSE(progress.FileInHand());
+  // Side by side: files 1 and 0 in hand at once, out of order.
+  progress.FileStarted(1, 300);
+  progress.FileStarted(0, 100);
+  progress.FileProgress(1, 200);
+  EXPECT_EQ(progress.FileInHand(), 0u);
+  EXPECT_EQ(progress.BytesDone(), 200u);
+  progress.FileProgress(0, 150);  // grew since it was measured: counts its size
+  EXPECT_EQ(progress.BytesDone(), 300u);
+  progress.FileFinished(0);
+  EXPECT_EQ(progress.FileInHand(), 1u);
+  progress.FileFinished(1);
+  EXPECT_EQ(progress.FilesDone(), 2u);
+  EXPECT_EQ(progress.BytesDone(), 400u);
+  EXPECT_DOUBLE_EQ(progress.Fraction(), 0.4);
+  EXPECT_FALSE(progress.SecondsLeft(0.5));  // too early to tell
+  EXPECT_DOUBLE_EQ(*progress.SecondsLeft(2.0), 3.0);
+
+  // Only empty files: by files.
+  progress.RunStarted(2, 0);
+  progress.FileStarted(0, 0);
+  progress.FileFinished(0);
+  EXPECT_DOUBLE_EQ(progress.Fraction(), 0.5);
+}
+
+TEST(RunProgressTest, Durations) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "0:00"}, {0.2, "0:01"}, {7, "0:07"}, {59.5, "1:00"}, {754, "12:34"}, {3723, "1:02:03"}, {-3, "0:00"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
+}
+
+}  // namespace
+}  // namespace quillmere
