@@ -59,9 +59,11 @@ echo "| input | keywords | quillmere-cli | cp -r | cli / cp | reference | refere
 echo "|---|---|---|---|---|---|---|---|---|---|"
 
 read -r cp_s _ < <(time_median cp -r "$corpus/site/." "$work/out")
+declare -A classic_s
 for n in 10 1000 10000 100000; do
   read -r cli_s cli_kb < <(time_median "$cli" --seed 1 -k "$corpus/keywords-$n.txt" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
+  classic_s[$n]=$cli_s
   # What copying the output alone costs: a floor for a run that writes that much.
   rm -rf "$work/result" && mv "$work/out" "$work/result"
   out_mb=$(du -sm "$work/result" | cut -f1)
@@ -87,4 +89,16 @@ for name in long-line long-line-10x; do
   read -r line_s line_kb < <(time_median "$cli" --seed 1 -k "$corpus/needle.txt" -u "$corpus/urls.txt" \
     "$corpus/$name" "$work/out")
   echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | $(ratio "$line_s" "$cp_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB | - |"
+done
+
+# The clean mode on the same corpus and lists, default clean settings (one link per
+# keyword and file, whole words), both on all cores.
+echo
+echo "| input | keywords | classic | clean | clean / classic | clean / cp -r | clean peak memory | clean output | links |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for n in 10 1000 10000 100000; do
+  read -r clean_s clean_kb < <(time_median "$cli" --mode clean --seed 1 -k "$corpus/keywords-$n.txt" \
+    -u "$corpus/urls.txt" "$corpus/site" "$work/out")
+  links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
+  echo "| site | $n | ${classic_s[$n]} s | ${clean_s} s | $(ratio "$clean_s" "${classic_s[$n]}") | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
 done

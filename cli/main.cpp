@@ -20,6 +20,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
 #include "engine/FilePath.h"
+#include "LinkingModeOptions.h"
 #include "engine/ListLines.h"
 #include "sources/SourceFileList.h"
 
@@ -40,6 +41,21 @@ constexpr const char* kUsage =
     "      --body-only / --no-body-only       only within the body tag (default on)\n"
     "      --line-breaks / --no-line-breaks   \"<BR>\" at each line end (default off)\n"
     "      --seed N          start the generator at state N (0..4294967295) instead of the clock\n"
+    "      --mode MODE       classic (default): every occurrence, line by line, as always;\n"
+    "                        clean: only visible text, whole words, within limits (README)\n"
+    "  Clean mode only:\n"
+    "      --whole-words / --no-whole-words   whole words only (default on)\n"
+    "      --ignore-case     ASCII letters match either case (the text keeps its case)\n"
+    "      --max-per-keyword N  links per keyword and file (default 1; 0: no limit)\n"
+    "      --max-per-url N   links per URL and file (default 0: no limit)\n"
+    "      --max-per-file N  links per file (default 0: no limit)\n"
+    "      --pair-urls       keyword line i links to URL line i instead of a random URL\n"
+    "      --skip-elements LIST  elements whose text is never linked, comma-separated\n"
+    "                        (default h1,h2,h3,h4,h5,h6,code,pre,kbd,samp,button,label,\n"
+    "                        select,option,nav; \"\" for none)\n"
+    "      --nofollow        rel=\"nofollow\" on every link\n"
+    "      --no-mark         leave out the data-quillmere marker (--unlink cannot find them)\n"
+    "      --unlink          take the marked links of a clean run out again instead of linking\n"
     "  -h, --help            usage\n"
     "      --version         version\n"
     "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted).\n";
@@ -113,6 +129,7 @@ int main(int argc, char** argv) {
   app.add_flag("--line-breaks,!--no-line-breaks", lineBreaks, "\"<BR>\" at each line end (default off)");
   app.add_option("--seed", seedText, "start the generator at state N (0..4294967295) instead of the clock")
       ->type_name("N");
+  const LinkingModeOptions linkingMode(app);
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
   app.add_option("SOURCE_DIR", sourceDir, "folder of the files to convert")->required();
   app.add_option("DEST_DIR", destDir, "folder the converted files go to")->required();
@@ -123,6 +140,7 @@ int main(int argc, char** argv) {
     if (!seedText.empty()) job.seed = ParseSeed(seedText);
     if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
     if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
+    linkingMode.Apply(job.options, !keywordFile.empty() || !urlFile.empty());
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help or --version
   } catch (const CLI::Error& e) {

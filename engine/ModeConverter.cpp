@@ -1,15 +1,21 @@
 #include "engine/ModeConverter.h"
 
 #include "engine/ClassicConverter.h"
+#include "engine/CleanConverter.h"
+#include "engine/UnlinkConverter.h"
 
 namespace quillmere {
 
 std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed) {
   switch (job.options.mode) {
+    case LinkingMode::kClean:
+      return std::make_unique<CleanConverter>(job, seed);
+    case LinkingMode::kUnlink:
+      return std::make_unique<UnlinkConverter>(job);
     case LinkingMode::kClassic:
-    default:
-      return std::make_unique<ClassicConverter>(job, seed);
+      break;
   }
+  return std::make_unique<ClassicConverter>(job, seed);
 }
 
 }  // namespace quillmere

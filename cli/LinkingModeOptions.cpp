@@ -1,0 +1,76 @@
+#include "LinkingModeOptions.h"
+
+#include <algorithm>
+
+#include "engine/Text.h"
+
+namespace {
+
+// "h1, H2,,code " -> {"h1", "h2", "code"}: blanks around names and empty names dropped.
+std::vector<std::string> ElementNames(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string name = quillmere::LowerAscii(list.substr(start, comma - start));
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (!name.empty()) names.push_back(name);
+    start = comma + 1;
+  }
+  return names;
+}
+
+std::string JoinedDefaults() {
+  std::string joined;
+  for (const std::string& name : quillmere::DefaultSkippedElements()) joined += (joined.empty() ? "" : ",") + name;
+  return joined;
+}
+
+}  // namespace
+
+LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefaults()) {
+  modeOption_ = app.add_option("--mode", mode_, "classic or clean")
+                    ->check(CLI::IsMember({"classic", "clean"}))
+                    ->type_name("MODE");
+  unlinkOption_ = app.add_flag("--unlink", unlink_, "remove the links a clean run marked");
+  cleanOptions_ = {
+      app.add_flag("--whole-words,!--no-whole-words", wholeWords_, "whole words only"),
+      app.add_flag("--ignore-case", ignoreCase_, "ASCII letters match either case"),
+      app.add_option("--max-per-keyword", maxPerKeyword_, "links per keyword and file")->check(CLI::NonNegativeNumber)->type_name("N"),
+      app.add_option("--max-per-url", maxPerUrl_, "links per URL and file")->check(CLI::NonNegativeNumber)->type_name("N"),
+      app.add_option("--max-per-file", maxPerFile_, "links per file")->check(CLI::NonNegativeNumber)->type_name("N"),
+      app.add_flag("--pair-urls", pairUrls_, "keyword line i links to URL line i"),
+      app.add_option("--skip-elements", skipElements_, "elements whose text is never linked")->type_name("LIST"),
+      app.add_flag("--nofollow", noFollow_, "rel=nofollow"),
+      app.add_flag("--no-mark", noMark_, "no data-quillmere marker"),
+  };
+}
+
+void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool listsGiven) const {
+  const bool cleanSettingGiven =
+      std::any_of(cleanOptions_.begin(), cleanOptions_.end(), [](const CLI::Option* o) { return o->count() > 0; });
+  if (unlink_) {
+    if (modeOption_->count() > 0 || cleanSettingGiven || listsGiven) {
+      throw CLI::ValidationError("--unlink takes no --mode, keyword or URL list, or clean-mode setting");
+    }
+    options.mode = quillmere::LinkingMode::kUnlink;
+    return;
+  }
+  if (mode_ != "clean") {
+    if (cleanSettingGiven) throw CLI::ValidationError("clean-mode settings need --mode clean");
+    options.mode = quillmere::LinkingMode::kClassic;
+    return;
+  }
+  options.mode = quillmere::LinkingMode::kClean;
+  options.wholeWords = wholeWords_;
+  options.ignoreCase = ignoreCase_;
+  options.maxPerKeyword = maxPerKeyword_;
+  options.maxPerUrl = maxPerUrl_;
+  options.maxPerFile = maxPerFile_;
+  options.pairUrls = pairUrls_;
+  options.skippedElements = ElementNames(skipElements_);
+  options.noFollow = noFollow_;
+  options.markLinks = !noMark_;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The clean mode as a run sees it: each file read whole, linked by CleanLinker and
+// written back with nothing else changed. A file's URL draws start from a state that
+// depends only on its place in the list, so files need no first pass to be converted
+// in any order.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/CleanLinker.h"
+#include "engine/ModeConverter.h"
+#include "engine/RandomGenerator.h"
+
+namespace quillmere {
+
+class CleanConverter : public ModeConverter {
+ public:
+  CleanConverter(const ConversionJob& job, std::uint32_t seed);
+
+  std::unique_ptr<Worker> NewWorker() const override;
+  bool PrepareForAnyOrder(unsigned) override { return true; }
+  std::vector<std::string> Warnings() const override { return linker_.Warnings(); }
+
+ private:
+  class CleanWorker;
+
+  const ConversionJob& job_;
+  std::uint32_t seed_;
+  CleanLinker linker_;
+  std::size_t fileLimit_;  // largest file (and output) one worker may hold
+};
+
+}  // namespace quillmere

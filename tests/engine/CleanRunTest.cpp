@@ -1,0 +1,151 @@
+// Clean-mode and unlink runs over folders: pages renamed by the run stay reachable,
+// threads do not change the bytes, unlinking gives the sources back, and what a run
+// cannot link or hold is said.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "engine/ConversionRun.h"
+#include "engine/EInOutError.h"
+#include "tests/support/RandomPage.h"
+#include "tests/support/TempFolder.h"
+
+namespace quillmere {
+namespace {
+
+using support::ReadFile;
+using support::TempFolder;
+using support::WriteFile;
+
+class Recorder : public RunReporter {
+ public:
+  void ShowMessage(const std::string& message) override { messages.push_back(message); }
+  void ShowWarning(const std::string& message) override { warnings.push_back(message); }
+  std::vector<std::string> messages;
+  std::vector<std::string> warnings;
+};
+
+class CleanRunTest : public ::testing::Test {
+ protected:
+  CleanRunTest() {
+    for (const char* folder : {"src", "dst", "back"}) std::filesystem::create_directory(temp_ / folder);
+    job_.sourceFolder = temp_ / "src";
+    job_.destinationFolder = temp_ / "dst";
+    job_.options.mode = LinkingMode::kClean;
+    job_.options.onlyWithinBody = true;
+    job_.seed = 99;
+  }
+
+  void Run(ConversionJob& job) {
+    Recorder recorder;
+    ConversionRun(job, recorder);
+    warnings_ = recorder.warnings;
+  }
+
+  std::map<std::string, std::string> Contents(const std::string& folder) const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files[entry.path().filename()] = ReadFile(entry.path());
+    }
+    return files;
+  }
+
+  TempFolder temp_;
+  ConversionJob job_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(CleanRunTest, LinksToRenamedPagesFollowTheNewNames) {
+  WriteFile(temp_ / "src/index.htm",
+            "<a href=\"offers.htm?x=1#top\">a</a> <a href='./notes.txt'>b</a> <a href=offers.htm>c</a>\n"
+            "<area href=\"offers.htm\"><iframe src=\"offers.htm\"></iframe><link href=\"offers.htm\">\n"
+            "<a href=\"http://x.org/offers.htm\">d</a> <a href=\"sub/offers.htm\">e</a> <a href=\"missing.htm\">f</a>\n"
+            "<a href=\"index.html\">g</a> <!-- <a href=\"offers.htm\"> --> offers.htm\n");
+  WriteFile(temp_ / "src/offers.htm", "");
+  WriteFile(temp_ / "src/notes.txt", "");
+  job_.fileNames = {"index.htm", "notes.txt", "offers.htm"};
+  job_.options.convertToHtml = true;
+  Run(job_);
+  EXPECT_EQ(ReadFile(temp_ / "dst/index.html"),
+            "<a href=\"offers.html?x=1#top\">a</a> <a href='./notes.html'>b</a> <a href=offers.html>c</a>\n"
+            "<area href=\"offers.html\"><iframe src=\"offers.html\"></iframe><link href=\"offers.htm\">\n"
+            "<a href=\"http://x.org/offers.htm\">d</a> <a href=\"sub/offers.htm\">e</a> <a href=\"missing.htm\">f</a>\n"
+            "<a href=\"index.html\">g</a> <!-- <a href=\"offers.htm\"> --> offers.htm\n");
+}
+
+TEST_F(CleanRunTest, ThreadsDoNotChangeTheBytesAndUnlinkingGivesTheSourcesBack) {
+  std::mt19937 random(5);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "p" + std::to_string(100 + i) + ".htm";
+    std::string page;
+    do {
+      page = "<body>" + support::RandomPage(random);
+    } while (page.find("data-quillmere") != std::string::npos);
+    WriteFile(temp_ / ("src/" + name), page);
+    job_.fileNames.push_back(name);
+  }
+  job_.keywords = {"garden", "seeds", "compost", "York", "café", "the"};
+  job_.urls = {"/1", "/2", "/3", "/p120.htm", "/5"};
+  job_.options.maxPerKeyword = 2;
+  Run(job_);  // two threads: the destination is another folder
+  const auto sideBySide = Contents(temp_ / "dst");
+
+  // A source that is a link makes the run take the files one by one.
+  std::filesystem::create_directory(temp_ / "src2");
+  for (const std::string& name : job_.fileNames) std::filesystem::copy_file(temp_ / ("src/" + name), temp_ / ("src2/" + name));
+  std::filesystem::remove(temp_ / "src2/p139.htm");
+  std::filesystem::create_symlink(temp_ / "src/p139.htm", temp_ / "src2/p139.htm");
+  std::filesystem::create_directory(temp_ / "dst2");
+  ConversionJob inOrder = job_;
+  inOrder.sourceFolder = temp_ / "src2";
+  inOrder.destinationFolder = temp_ / "dst2";
+  Run(inOrder);
+  EXPECT_EQ(Contents(temp_ / "dst2"), sideBySide);
+  EXPECT_EQ(sideBySide.at("p120.htm").find("href=\"/p120.htm\""), std::string::npos) << "a page linked to itself";
+
+  ConversionJob unlink;
+  unlink.sourceFolder = temp_ / "dst";
+  unlink.fileNames = job_.fileNames;
+  unlink.destinationFolder = temp_ / "back";
+  unlink.options.mode = LinkingMode::kUnlink;
+  Run(unlink);
+  EXPECT_EQ(Contents(temp_ / "back"), Contents(temp_ / "src"));
+}
+
+TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
+  for (const char* name : {"a.htm", "b.htm", "c.htm"}) WriteFile(temp_ / ("src/" + std::string(name)), "garden seeds");
+  job_.fileNames = {"a.htm", "b.htm", "c.htm"};
+  job_.keywords = {"garden", "seeds", "", "compost"};
+  job_.urls = {"/g"};
+  job_.options.pairUrls = true;
+  Run(job_);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(warnings_[0], "2 keywords have no URL line to pair with and are not linked: \"seeds\", \"compost\".");
+  EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<a href=\"/g\" data-quillmere>garden</a> seeds");
+
+  job_.urls.clear();
+  Run(job_);
+  EXPECT_EQ(warnings_, std::vector<std::string>{"The URL list is empty: no keyword can be linked."});
+}
+
+TEST_F(CleanRunTest, APageLargerThanTheBudgetIsRefusedAndLeavesNothing) {
+  WriteFile(temp_ / "src/big.htm", std::string(12 << 20, 'x'));
+  WriteFile(temp_ / "dst/big.htm", "old");
+  job_.fileNames = {"big.htm"};
+  job_.memoryLimit = std::size_t{64} << 20;
+  Recorder recorder;
+  try {
+    ConversionRun(job_, recorder);
+    FAIL() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Not enough memory to convert big.htm");
+  }
+  EXPECT_EQ(Contents(temp_ / "dst"), (std::map<std::string, std::string>{{"big.htm", "old"}}));
+}
+
+}  // namespace
+}  // namespace quillmere
