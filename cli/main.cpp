@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/ConversionJob.h"
@@ -22,6 +23,7 @@
 #include "engine/FilePath.h"
 #include "LinkingModeOptions.h"
 #include "engine/ListLines.h"
+#include "engine/MemoryBudget.h"
 #include "sources/SourceFileList.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr const char* kUsage =
     "      --body-only / --no-body-only       only within the body tag (default on)\n"
     "      --line-breaks / --no-line-breaks   \"<BR>\" at each line end (default off)\n"
     "      --seed N          start the generator at state N (0..4294967295) instead of the clock\n"
+    "      --memory-limit SIZE  most memory the run may take: bytes, or with K, M or G\n"
+    "                        (binary multiples; e.g. 512M, 4G); default: half of what is free\n"
     "      --mode MODE       classic (default): every occurrence, line by line, as always;\n"
     "                        clean: only visible text, whole words, within limits (README)\n"
     "  Clean mode only:\n"
@@ -100,6 +104,15 @@ std::uint32_t ParseSeed(const std::string& text) {
   return static_cast<std::uint32_t>(value);
 }
 
+std::size_t ParseMemoryLimit(const std::string& text) {
+  const std::optional<std::size_t> size = quillmere::ParseMemorySize(text);
+  if (!size) {
+    throw CLI::ValidationError("--memory-limit must be a size such as 512M, 4G or a number of bytes, not \"" +
+                               text + "\"");
+  }
+  return *size;
+}
+
 // `path` as an absolute path, taken relative to the folder the command started in
 // (the source list moves the current folder later).
 std::string Absolute(const std::string& path, const std::string& startFolder) {
@@ -116,7 +129,7 @@ int main(int argc, char** argv) {
   CLI::App app{"", "quillmere-cli"};
   app.formatter(std::make_shared<FixedUsage>());
   app.set_help_flag("-h,--help", "usage");
-  std::string keywordFile, urlFile, sourceDir, destDir, seedText;
+  std::string keywordFile, urlFile, sourceDir, destDir, seedText, memoryLimitText;
   std::string filter = quillmere::SourceFileList::kDefaultMask;
   bool html = true, newWindow = true, hideStatus = true, bodyOnly = true, lineBreaks = false;
   app.add_option("-k,--keywords", keywordFile, "keyword list, one keyword a line (default: none)");
@@ -129,6 +142,8 @@ int main(int argc, char** argv) {
   app.add_flag("--line-breaks,!--no-line-breaks", lineBreaks, "\"<BR>\" at each line end (default off)");
   app.add_option("--seed", seedText, "start the generator at state N (0..4294967295) instead of the clock")
       ->type_name("N");
+  const CLI::Option* memoryLimit =
+      app.add_option("--memory-limit", memoryLimitText, "most memory the run may take")->type_name("SIZE");
   const LinkingModeOptions linkingMode(app);
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
   app.add_option("SOURCE_DIR", sourceDir, "folder of the files to convert")->required();
@@ -138,6 +153,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
     if (!seedText.empty()) job.seed = ParseSeed(seedText);
+    if (memoryLimit->count() > 0) job.memoryLimit = ParseMemoryLimit(memoryLimitText);
     if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
     if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
     linkingMode.Apply(job.options, !keywordFile.empty() || !urlFile.empty());

@@ -22,10 +22,12 @@ constexpr std::size_t kFlushSize = 1 << 18;
 // libraries, the file list, thread stacks, the allocator's slack.
 constexpr std::size_t kRunOverhead = std::size_t{16} << 20;
 
-// The job, once its keyword list is known to leave at least half of the budget (less
-// the overhead) to the files.
+// The least room the files keep: an ordinary page, linked, fits in it.
+constexpr std::size_t kLeastFileRoom = std::size_t{16} << 20;
+
+// The job, once its keyword list is known to leave the files their least room.
 const ConversionJob& WithListThatFits(const ConversionJob& job, std::size_t budget) {
-  KeywordIndex::CheckFits(job.keywords, RoomLeft(budget, kRunOverhead) / 2);
+  KeywordIndex::CheckFits(job.keywords, RoomLeft(budget, kRunOverhead + kLeastFileRoom));
   return job;
 }
 

@@ -51,11 +51,13 @@ const Runtime& ChosenRuntime() {
   return runtime;
 }
 
-// What preparing a list costs at its peak, from bench/index_memory.sh: a fixed part, a
-// part per keyword and a part per byte of the keywords.
-constexpr std::size_t kEstimateFixed = std::size_t{4} << 20;
-constexpr std::size_t kEstimatePerKeyword = 2048;
-constexpr std::size_t kEstimatePerByte = 64;
+// What preparing a list costs at its peak, from bench/index_memory.sh (the list file
+// and its lines included): about 2.4 KB per keyword for short words, 9 bytes more per
+// byte of long keywords, and spikes of up to 21 MB for some lists of a few hundred
+// keywords, which the fixed part covers.
+constexpr std::size_t kEstimateFixed = std::size_t{24} << 20;
+constexpr std::size_t kEstimatePerKeyword = 3072;
+constexpr std::size_t kEstimatePerByte = 10;
 
 [[noreturn]] void FailToBuild(const std::string& why) {
   throw EInOutError(ENOMEM, "Cannot prepare the keyword list: " + why);
