@@ -222,6 +222,8 @@ void Run::Execute() {
   };
   try {
     ThrowIfCancelled();
+    // What a killed run left behind in the destination goes before this run writes there.
+    if (!control_.dryRun) RemoveStaleTemporaryFiles(job_.destinationFolder);
     const std::unique_ptr<ModeConverter> converter = NewModeConverter(job_, summary_.seed);
     for (const std::string& warning : converter->Warnings()) reporter_.ShowWarning(warning);
     ThrowIfCancelled();

@@ -1,11 +1,15 @@
 #include "engine/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <string_view>
 
 #include "engine/EInOutError.h"
 #include "engine/FilePath.h"
@@ -19,11 +23,48 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash + 1);  // keeps the "/", so "/x" gives "/" and "a//x" "a//"
 }
 
+// ".quillmere-HOST-": what this host's temporary files begin with. The host name is
+// kept to bytes that are safe in a file name and cannot be mistaken for the separator.
+const std::string& HostPrefix() {
+  static const std::string prefix = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    std::string host = name[0] != '\0' ? name : "localhost";
+    for (char& c : host) {
+      const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_';
+      if (!safe) c = '_';
+    }
+    return ".quillmere-" + host + "-";
+  }();
+  return prefix;
+}
+
+// The process id in the rest "PID-N.tmp" of a temporary file's name, or 0 when the rest
+// is not of that form.
+pid_t PidOfTemporaryName(std::string_view rest) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (rest.size() <= kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix) return 0;
+  rest.remove_suffix(kSuffix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view pid = rest.substr(0, dash);
+  const std::string_view counter = rest.substr(dash + 1);
+  const auto isNumber = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!isNumber(pid) || !isNumber(counter)) return 0;
+  pid_t value = 0;
+  const auto [stop, error] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
+  if (error != std::errc() || stop != pid.data() + pid.size()) return 0;
+  return value;
+}
+
 // Creates a new, empty, hidden file in `folder` with a name no other file has.
 // It starts with the permissions a new file gets (0666 less the umask).
 int CreateTemporaryFile(const std::string& folder, std::string& tempPath) {
   static std::atomic<unsigned> counter{0};
-  const std::string prefix = folder + (folder.back() == '/' ? "" : "/") + ".quillmere-" +
+  const std::string prefix = folder + (folder.back() == '/' ? "" : "/") + HostPrefix() +
                              std::to_string(::getpid()) + "-";
   while (true) {
     tempPath = prefix + std::to_string(counter.fetch_add(1)) + ".tmp";
@@ -34,6 +75,21 @@ int CreateTemporaryFile(const std::string& folder, std::string& tempPath) {
 }
 
 }  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string& prefix = HostPrefix();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    const pid_t pid = PidOfTemporaryName(name.substr(prefix.size()));
+    // Only a process that is certainly gone: EPERM means one that lives under another user.
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
 
 OutputFile::OutputFile(std::string path, Sink sink)
     : path_(std::move(path)), countOnly_(sink == Sink::kCountOnly) {

@@ -16,6 +16,15 @@
 
 namespace quillmere {
 
+// The temporary files are named ".quillmere-HOST-PID-N.tmp": this machine's host name
+// (bytes other than letters, digits, "." and "_" become "_"), the process id and a
+// counter. A process killed before it could remove its own leaves them behind.
+
+// Removes from `folder` the temporary files of this host whose process is gone (the id
+// names no live process here), never another host's files or those of a run still going.
+// Best effort: what cannot be read or removed stays.
+void RemoveStaleTemporaryFiles(const std::string& folder);
+
 class OutputFile {
  public:
   enum class Sink {
