@@ -134,7 +134,9 @@ TEST_F(MemoryLimitTest, AKeywordListLargerThanTheLimitIsRefusedUpFront) {
   const CliRun run = RunCliMeasured(temp, temp.Path(), Arguments({"--memory-limit", "64M"}));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.rfind("Cannot prepare the keyword list: ", 0), 0u) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(run.peakKb * 1024, 64 * kMiB);
+#endif
   ExpectNothingLost();
 }
 
