@@ -26,6 +26,13 @@
 #include "engine/MemoryBudget.h"
 #include "sources/SourceFileList.h"
 
+#include <unistd.h>
+
+#include "CancelOnSignals.h"
+#include "ProgressLine.h"
+#include "engine/RunChecks.h"
+#include "engine/RunReport.h"
+
 namespace {
 
 using quillmere::ConversionJob;
@@ -60,9 +67,15 @@ constexpr const char* kUsage =
     "      --nofollow        rel=\"nofollow\" on every link\n"
     "      --no-mark         leave out the data-quillmere marker (--unlink cannot find them)\n"
     "      --unlink          take the marked links of a clean run out again instead of linking\n"
+    "      --dry-run         convert everything but write nothing, and print the totals\n"
+    "      --report FILE     write what the run did to FILE: JSON when the name ends in\n"
+    "                        .json, otherwise CSV with one row per link; \"-\": standard output\n"
+    "      --progress / --no-progress         progress line on standard error (default: on\n"
+    "                                         when standard error is a terminal)\n"
     "  -h, --help            usage\n"
     "      --version         version\n"
-    "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted).\n";
+    "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted),\n"
+    "130 cancelled by Ctrl-C or SIGTERM (finished outputs stay complete).\n";
 
 // The usage above stands for CLI11's generated help, which cannot show "--x / --no-x"
 // pairs the way they are meant.
@@ -74,12 +87,47 @@ class FixedUsage : public CLI::FormatterBase {
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 
+constexpr int kExitCancelled = 130;  // as a shell reports a program ended by SIGINT
+
+// Prints the end message and warnings, keeps the progress line (when there is one) and
+// feeds the per-link report as files finish.
 class PrintingReporter : public quillmere::RunReporter {
  public:
-  void ShowMessage(const std::string& message) override { std::cout << message << std::endl; }
+  PrintingReporter(std::ostream& messages, ProgressLine* progress, quillmere::CsvLinkReport* links,
+                   bool linksOnStandardOutput)
+      : messages_(messages), progress_(progress), links_(links), linksOnStandardOutput_(linksOnStandardOutput) {}
+
+  void ShowMessage(const std::string& message) override {
+    if (progress_) progress_->Clear();
+    messages_ << message << std::endl;
+  }
   void ShowWarning(const std::string& message) override {
+    if (progress_) progress_->Clear();
     std::cerr << "quillmere-cli: warning: " << message << std::endl;
   }
+  void RunStarted(std::size_t fileCount, std::uint64_t totalBytes) override {
+    if (progress_) progress_->RunStarted(fileCount, totalBytes);
+  }
+  void FileStarted(std::size_t file, std::uint64_t bytes) override {
+    if (progress_) progress_->FileStarted(file, bytes);
+  }
+  void FileProgress(std::size_t file, std::uint64_t bytesRead) override {
+    if (progress_) progress_->FileProgress(file, bytesRead);
+  }
+  void FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) override {
+    if (links_) {
+      // Rows and the progress line may share a terminal.
+      if (progress_ && linksOnStandardOutput_) progress_->Clear();
+      links_->AddFile(file, links);
+    }
+    if (progress_) progress_->FileFinished(file.file);
+  }
+
+ private:
+  std::ostream& messages_;
+  ProgressLine* progress_;
+  quillmere::CsvLinkReport* links_;
+  bool linksOnStandardOutput_;
 };
 
 // Lines of a keyword or URL list file, read as bytes.
@@ -145,6 +193,12 @@ int main(int argc, char** argv) {
   const CLI::Option* memoryLimit =
       app.add_option("--memory-limit", memoryLimitText, "most memory the run may take")->type_name("SIZE");
   const LinkingModeOptions linkingMode(app);
+  bool dryRun = false;
+  bool showProgress = ::isatty(STDERR_FILENO) == 1;
+  std::string reportPath;
+  app.add_flag("--dry-run", dryRun, "convert everything but write nothing");
+  app.add_option("--report", reportPath, "write what the run did to FILE")->type_name("FILE");
+  app.add_flag("--progress,!--no-progress", showProgress, "progress line on standard error");
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
   app.add_option("SOURCE_DIR", sourceDir, "folder of the files to convert")->required();
   app.add_option("DEST_DIR", destDir, "folder the converted files go to")->required();
@@ -157,6 +211,7 @@ int main(int argc, char** argv) {
     if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
     if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
     linkingMode.Apply(job.options, !keywordFile.empty() || !urlFile.empty());
+    if (reportPath.empty() && app.count("--report") > 0) throw CLI::ValidationError("--report needs a file name");
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help or --version
   } catch (const CLI::Error& e) {
@@ -170,21 +225,80 @@ int main(int argc, char** argv) {
   job.options.onlyWithinBody = bodyOnly;
   job.options.insertLineBreaks = lineBreaks;
 
+  // From here on, Ctrl-C asks the run to stop; no thread has started yet.
+  const std::stop_token stop = CancelOnSignals();
+
+  // The report goes to its file as the run goes, and the end message out of its way.
+  std::ofstream reportFile;
+  std::ostream* report = nullptr;
+  const bool reportToStandardOutput = reportPath == "-";
+  const bool jsonReport = reportPath.size() >= 5 && reportPath.compare(reportPath.size() - 5, 5, ".json") == 0;
+  if (reportToStandardOutput) {
+    report = &std::cout;
+  } else if (!reportPath.empty()) {
+    reportFile.open(reportPath, std::ios::binary | std::ios::trunc);
+    if (!reportFile) {
+      const int err = errno;
+      std::cerr << "quillmere-cli: cannot write report file " << reportPath << ": " << std::strerror(err) << "\n\n"
+                << app.help();
+      return kExitUsage;
+    }
+    report = &reportFile;
+  }
+  std::optional<quillmere::CsvLinkReport> links;
+  if (report && !jsonReport) links.emplace(*report, job);
+  std::optional<ProgressLine> progress;
+  if (showProgress) progress.emplace(stderr);
+  PrintingReporter reporter(reportToStandardOutput ? std::cerr : std::cout, progress ? &*progress : nullptr,
+                            links ? &*links : nullptr, reportToStandardOutput);
+
+  quillmere::RunSummary summary;
+  int exitCode = 0;
+  std::string doing;  // what the program was doing, for an error that does not say it
   try {
     const std::string startFolder = quillmere::CurrentFolder();
     quillmere::SourceFileList list;
     // The trailing "/" makes the path a folder even when its last part names a file.
+    doing = "listing " + Absolute(sourceDir, startFolder);
     list.ApplyFolderPath(Absolute(sourceDir, startFolder) + "/");
     list.SetMask(filter);
+    doing.clear();
     job.sourceFolder = list.Folder();
     job.fileNames = list.Names();
     job.destinationFolder = Absolute(destDir, startFolder);
-    PrintingReporter reporter;
-    quillmere::ConversionRun(job, reporter);
+    // Mistakes a user would want to hear about; scripts rely on the run going on.
+    for (const quillmere::RunFinding& finding : quillmere::CheckBeforeRun(job, filter)) {
+      reporter.ShowWarning(finding.message);
+    }
+    quillmere::RunControl control;
+    control.stop = stop;
+    control.dryRun = dryRun;
+    control.keepLinks = links.has_value();
+    quillmere::ConversionRun(job, reporter, control, summary);
+    if (progress) progress->Clear();
+    if (summary.end == quillmere::RunSummary::End::kCancelled) {
+      std::cerr << "Cancelled: " << summary.files.size() << " of " << summary.fileCount << " files converted."
+                << std::endl;
+      exitCode = kExitCancelled;
+    } else if (dryRun) {
+      (reportToStandardOutput ? std::cerr : std::cout)
+          << "Dry run: " << quillmere::RunTotalsText(summary) << "; nothing was written." << std::endl;
+    }
   } catch (const std::exception& e) {
     // An EInOutError, or (rarely) a failure of the system such as no memory for a thread.
-    std::cerr << quillmere::WithFullStop(e.what()) << std::endl;
-    return kExitRunFailed;
+    if (progress) progress->Clear();
+    const auto* error = dynamic_cast<const quillmere::EInOutError*>(&e);
+    const std::string where = error && !error->Where().empty() ? error->Where() : doing;
+    const std::string message = quillmere::WithFullStop(e.what()) + (where.empty() ? "" : " (" + where + ")");
+    std::cerr << message << std::endl;
+    summary.end = quillmere::RunSummary::End::kFailed;
+    summary.failure = message;
+    exitCode = kExitRunFailed;
   }
-  return 0;
+  if (report && jsonReport) quillmere::WriteJsonReport(*report, job, summary);
+  if (report && !report->flush()) {
+    std::cerr << "quillmere-cli: cannot write report file " << reportPath << std::endl;
+    if (exitCode == 0) exitCode = kExitRunFailed;
+  }
+  return exitCode;
 }

@@ -86,10 +86,12 @@ std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_vie
     if (filter.find(',') != std::string_view::npos) finding.message += " Masks are separated by \";\", not \",\".";
     findings.push_back(finding);
   }
-  if (job.keywords.empty()) {
+  // Taking links out needs no lists.
+  const bool linking = job.options.mode != LinkingMode::kUnlink;
+  if (linking && job.keywords.empty()) {
     findings.push_back({RunFinding::Kind::kNoKeywords,
                         "The keyword list is empty: the files will be copied without links.", {}, 0});
-  } else if (job.urls.empty()) {
+  } else if (linking && job.urls.empty()) {
     findings.push_back({RunFinding::Kind::kNoUrls,
                         "The URL list is empty: every link will be written with an empty address (\"href=>\").",
                         {}, 0});

@@ -118,17 +118,18 @@ TEST_F(QuillmereCliTest, UsageErrorsExitWithTwoAndConvertNothing) {
   EXPECT_EQ(RunCli(temp_, temp_.Path(), "--seed 4294967295 src dst").exitCode, 0);
 }
 
-TEST_F(QuillmereCliTest, RunFailuresExitWithOneAndTheMessage) {
+TEST_F(QuillmereCliTest, RunFailuresExitWithOneAndTheMessageAndWhere) {
+  const std::string here = std::filesystem::canonical(temp_.Path()).string();
   const struct {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"missing dst", "File not found.\n"},
-      {"src missing/deeper", "Invalid filename.\n"},
-      {"src/page.htm dst", "I/O error 20.\n"},  // a file where a folder belongs
+      {"missing dst", "File not found. (listing " + here + "/missing)\n"},
+      {"src missing/deeper", "Invalid filename. (creating " + here + "/missing/deeper/notes.html)\n"},
+      {"src/page.htm dst", "I/O error 20. (listing " + here + "/src/page.htm)\n"},  // a file where a folder belongs
   };
   for (const auto& c : cases) {
-    const Result result = RunCli(temp_, temp_.Path(), c.arguments);
+    const Result result = RunCli(temp_, temp_.Path(), "-k kw.txt -u urls.txt " + c.arguments);
     EXPECT_EQ(result.exitCode, 1) << c.arguments;
     EXPECT_EQ(result.err, c.message) << c.arguments;
     EXPECT_EQ(result.out, "");

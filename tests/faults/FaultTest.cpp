@@ -76,14 +76,14 @@ class FaultTest : public ::testing::Test {
     WriteFile(temp_ / "urls.txt", "http://u/\n");
   }
 
-  // Runs the driver and checks the outcome: exit code, message on standard error, and
-  // that nothing changed except the files in `mayChange`.
+  // Runs the driver and checks the outcome: exit code, message on standard error (after
+  // any warnings), and that nothing changed except the files in `mayChange`.
   void ExpectRun(const std::string& arguments, int exitCode, const std::string& message,
                  const std::set<std::string>& mayChange = {}, const std::string& prefix = "") {
     auto before = Snapshot(temp_.Path());
     const CliResult result = RunCli(temp_, temp_.Path(), "--seed 1 -k kw.txt -u urls.txt " + arguments, prefix);
     EXPECT_EQ(result.exitCode, exitCode) << arguments;
-    EXPECT_EQ(result.err, message) << arguments;
+    EXPECT_EQ(support::WithoutWarnings(result.err), message) << arguments;
     auto after = Snapshot(temp_.Path());
     for (const std::string& path : mayChange) {
       before.erase(path);
@@ -92,6 +92,9 @@ class FaultTest : public ::testing::Test {
     EXPECT_EQ(before, after) << "files outside the outputs changed: " << arguments;
     EXPECT_FALSE(HasTemporaryOutput(temp_.Path())) << arguments;
   }
+
+  // `name` inside the test's folder as the driver names it: from the folder it started in.
+  std::string Path(const std::string& name) const { return fs::canonical(temp_.Path()).string() + "/" + name; }
 
   // Runs the engine on `names` from src/ into dst/ and returns the message it failed
   // with, or "" when it did not fail.
@@ -123,29 +126,30 @@ class FaultTest : public ::testing::Test {
 TEST_F(FaultTest, DiskFillingUpWhileReplacingTheSourceInPlaceKeepsTheSource) {
   // The shell's file size limit (512-byte blocks) makes the write fail with EFBIG in the
   // middle of the output; the source itself is the file being replaced.
-  ExpectRun("--no-html src src", 1, "I/O error 27.\n", {}, "trap '' XFSZ; ulimit -f 32;");
+  ExpectRun("--no-html src src", 1, "I/O error 27. (writing " + Path("src/page.htm") + ")\n", {},
+            "trap '' XFSZ; ulimit -f 32;");
 }
 
 TEST_F(FaultTest, DestinationProblemsWriteNothing) {
   fs::create_directory(temp_ / "dst/page.html");  // an output name that is a folder
-  ExpectRun("src dst", 1, "I/O error 21.\n");
-  ExpectRun("src missing", 1, "Invalid filename.\n");
-  ExpectRun("src missing/deeper", 1, "Invalid filename.\n");
+  ExpectRun("src dst", 1, "I/O error 21. (writing " + Path("dst/page.html") + ")\n");
+  ExpectRun("src missing", 1, "Invalid filename. (creating " + Path("missing/page.html") + ")\n");
+  ExpectRun("src missing/deeper", 1, "Invalid filename. (creating " + Path("missing/deeper/page.html") + ")\n");
 }
 
 TEST_F(FaultTest, ReadOnlyOutputIsLeftAloneEvenForRoot) {
   WriteFile(temp_ / "dst/page.html", "old bytes\n");
   ::chmod((temp_ / "dst/page.html").c_str(), 0444);
-  ExpectRun("src dst", 1, "File access denied.\n");
+  ExpectRun("src dst", 1, "File access denied. (creating " + Path("dst/page.html") + ")\n");
 }
 
 TEST_F(FaultTest, ReadOnlyDestinationFolderOrUnreadableSource) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes and reads everything";
   ::chmod((temp_ / "dst").c_str(), 0555);
-  ExpectRun("src dst", 1, "File access denied.\n");
+  ExpectRun("src dst", 1, "File access denied. (creating " + Path("dst/page.html") + ")\n");
   ::chmod((temp_ / "dst").c_str(), 0755);
   ::chmod((temp_ / "src/page.htm").c_str(), 0);
-  ExpectRun("src dst", 1, "File access denied.\n");
+  ExpectRun("src dst", 1, "File access denied. (reading " + Path("src/page.htm") + ")\n");
 }
 
 TEST_F(FaultTest, LinkAtAnOutputNameIsReplacedNotWrittenThrough) {

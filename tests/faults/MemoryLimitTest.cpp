@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -83,6 +84,11 @@ class MemoryLimitTest : public ::testing::Test {
     arguments.insert(arguments.end(), {"site", "site"});
     return arguments;
   }
+  // What the run says when the page does not fit, with where it happened.
+  std::string NotEnoughMemory() const {
+    return "Not enough memory to convert page.htm. (converting " + std::filesystem::canonical(site).string() +
+           "/page.htm)\n";
+  }
   void ExpectNothingLost() const {
     EXPECT_EQ(FolderContents(site), std::set<std::string>{"page.htm"}) << "a temporary file was left";
     EXPECT_EQ(ReadFile(site + "/page.htm"), page);
@@ -96,7 +102,7 @@ class MemoryLimitTest : public ::testing::Test {
 TEST_F(MemoryLimitTest, AnExplicitLimitEndsTheRunWithTheMessageBeforeItIsPassed) {
   const CliRun run = RunCliMeasured(temp, temp.Path(), Arguments({"--memory-limit", "64M"}));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Not enough memory to convert page.htm.\n");
+  EXPECT_EQ(support::WithoutWarnings(run.err), NotEnoughMemory());
 #if !defined(__SANITIZE_ADDRESS__)  // its shadow memory and quarantine count as resident
   EXPECT_LT(run.peakKb * 1024, 64 * kMiB);
 #endif
@@ -112,7 +118,7 @@ TEST_F(MemoryLimitTest, WithoutALimitTheMachinesOwnLimitsDecide) {
 #endif
   const CliRun run = RunCliMeasured(temp, temp.Path(), Arguments({}), RLIMIT_DATA, 1024 * kMiB);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Not enough memory to convert page.htm.\n");
+  EXPECT_EQ(support::WithoutWarnings(run.err), NotEnoughMemory());
   EXPECT_LT(run.peakKb * 1024, 600 * kMiB);
   ExpectNothingLost();
 }
@@ -123,7 +129,7 @@ TEST_F(MemoryLimitTest, WithoutALimitTheMachinesOwnLimitsDecide) {
 TEST_F(MemoryLimitTest, DISABLED_OnTheWholeMachineTheRunEndsWithTheMessageNotAKill) {
   const CliRun run = RunCliMeasured(temp, temp.Path(), Arguments({}));
   EXPECT_EQ(run.exitCode, 1) << "-1: killed";
-  EXPECT_EQ(run.err, "Not enough memory to convert page.htm.\n");
+  EXPECT_EQ(support::WithoutWarnings(run.err), NotEnoughMemory());
   ExpectNothingLost();
 }
 
@@ -133,7 +139,7 @@ TEST_F(MemoryLimitTest, AKeywordListLargerThanTheLimitIsRefusedUpFront) {
   WriteFile(temp / "keywords.txt", keywords);
   const CliRun run = RunCliMeasured(temp, temp.Path(), Arguments({"--memory-limit", "64M"}));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err.rfind("Cannot prepare the keyword list: ", 0), 0u) << run.err;
+  EXPECT_EQ(support::WithoutWarnings(run.err).rfind("Cannot prepare the keyword list: ", 0), 0u) << run.err;
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(run.peakKb * 1024, 64 * kMiB);
 #endif

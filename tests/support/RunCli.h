@@ -28,4 +28,18 @@ inline CliResult RunCli(const TempFolder& temp, const std::string& workDir, cons
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(temp / "stdout"), ReadFile(temp / "stderr")};
 }
 
+// `err` without the warning lines a run prints before it starts ("quillmere-cli: warning:
+// ..."), which leaves what the run itself said.
+inline std::string WithoutWarnings(const std::string& err) {
+  std::string rest;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, 24, "quillmere-cli: warning: ") != 0) rest.append(err, start, end - start);
+    start = end;
+  }
+  return rest;
+}
+
 }  // namespace quillmere::support
