@@ -22,7 +22,9 @@
 #include "engine/EInOutError.h"
 #include "engine/FilePath.h"
 #include "LinkingModeOptions.h"
+#include "PlanOptions.h"
 #include "engine/ListLines.h"
+#include "engine/MatcherCache.h"
 #include "engine/MemoryBudget.h"
 #include "sources/SourceFileList.h"
 
@@ -72,6 +74,12 @@ constexpr const char* kUsage =
     "                        .json, otherwise CSV with one row per link; \"-\": standard output\n"
     "      --progress / --no-progress         progress line on standard error (default: on\n"
     "                                         when standard error is a terminal)\n"
+    "      --no-cache        compile the keyword list anew instead of loading the one kept in\n"
+    "                        $XDG_CACHE_HOME/quillmere (default ~/.cache/quillmere)\n"
+    "  Splitting a run across processes or machines (README, \"Sites larger than one machine\"):\n"
+    "      --write-plan PLAN  write each file's start state to PLAN instead of converting\n"
+    "      --plan PLAN       convert from the states in PLAN, without the counting pass\n"
+    "      --shard K/N       with --plan: convert only part K of N of its files\n"
     "  -h, --help            usage\n"
     "      --version         version\n"
     "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted),\n"
@@ -193,6 +201,9 @@ int main(int argc, char** argv) {
   const CLI::Option* memoryLimit =
       app.add_option("--memory-limit", memoryLimitText, "most memory the run may take")->type_name("SIZE");
   const LinkingModeOptions linkingMode(app);
+  bool noCache = false;
+  app.add_flag("--no-cache", noCache, "compile the keyword list anew");
+  PlanOptions plan(app);
   bool dryRun = false;
   bool showProgress = ::isatty(STDERR_FILENO) == 1;
   std::string reportPath;
@@ -211,6 +222,7 @@ int main(int argc, char** argv) {
     if (!keywordFile.empty()) job.keywords = ReadListFile(keywordFile);
     if (!urlFile.empty()) job.urls = ReadListFile(urlFile);
     linkingMode.Apply(job.options, !keywordFile.empty() || !urlFile.empty());
+    plan.Read();
     if (reportPath.empty() && app.count("--report") > 0) throw CLI::ValidationError("--report needs a file name");
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help or --version
@@ -224,6 +236,7 @@ int main(int argc, char** argv) {
   job.options.hideStatusLink = hideStatus;
   job.options.onlyWithinBody = bodyOnly;
   job.options.insertLineBreaks = lineBreaks;
+  if (!noCache) job.matcherCacheFolder = quillmere::DefaultMatcherCacheFolder();
 
   // From here on, Ctrl-C asks the run to stop; no thread has started yet.
   const std::stop_token stop = CancelOnSignals();
@@ -266,6 +279,8 @@ int main(int argc, char** argv) {
     job.sourceFolder = list.Folder();
     job.fileNames = list.Names();
     job.destinationFolder = Absolute(destDir, startFolder);
+    plan.Apply(job);
+    if (plan.WritePlanInstead(job)) return 0;
     // Mistakes a user would want to hear about; scripts rely on the run going on.
     for (const quillmere::RunFinding& finding : quillmere::CheckBeforeRun(job, filter)) {
       reporter.ShowWarning(finding.message);
@@ -284,6 +299,10 @@ int main(int argc, char** argv) {
       (reportToStandardOutput ? std::cerr : std::cout)
           << "Dry run: " << quillmere::RunTotalsText(summary) << "; nothing was written." << std::endl;
     }
+  } catch (const CLI::ValidationError& e) {
+    // A plan that does not fit the run, found once the files are listed.
+    std::cerr << "quillmere-cli: " << e.what() << "\n\n" << app.help();
+    return kExitUsage;
   } catch (const std::exception& e) {
     // An EInOutError, or (rarely) a failure of the system such as no memory for a thread.
     if (progress) progress->Clear();

@@ -1,11 +1,12 @@
 # Bash completion for quillmere-cli: its options, files after -k/--keywords,
-# -u/--urls and --report, the words of --mode, and folders for SOURCE_DIR and DEST_DIR.
+# -u/--urls, --report, --plan and --write-plan, the words of --mode, and folders for
+# SOURCE_DIR and DEST_DIR.
 # The options and which of them take a value are read from the program's own --help,
 # so an option added to the program completes without a change here.
 
 # Options of "$1 --help", one a line, followed by "value" where the option takes one.
 # A usage line starts with its options, ends them at two blanks, and names the value of
-# one that takes a value last: an upper-case name (FILE, N) or a list of words (a|b).
+# one that takes a value last: an upper-case name (FILE, N, K/N) or a list of words (a|b).
 _quillmere_cli_options() {
   "$1" --help 2>/dev/null | awk '
     /^[ \t]*-/ {
@@ -13,7 +14,7 @@ _quillmere_cli_options() {
       sub(/^[ \t]+/, "", column)
       if (match(column, /  /)) column = substr(column, 1, RSTART - 1)
       n = split(column, words, /[ ,]+/)
-      takes = words[n] ~ /^[A-Z][A-Z_]*$/ || words[n] ~ /^[a-z]+(\|[a-z]+)+$/
+      takes = words[n] ~ /^[A-Z][A-Z_\/]*$/ || words[n] ~ /^[a-z]+(\|[a-z]+)+$/
       for (i = 1; i <= n; i++)
         if (words[i] ~ /^--?[A-Za-z][-A-Za-z0-9]*$/) print words[i] (takes ? " value" : "")
     }'
@@ -42,7 +43,7 @@ _quillmere_cli() {
 
   COMPREPLY=()
   case $prev in
-    -k | --keywords | -u | --urls | --report)
+    -k | --keywords | -u | --urls | --report | --plan | --write-plan)
       compopt -o filenames 2>/dev/null || true
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return 0

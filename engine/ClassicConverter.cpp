@@ -1,6 +1,7 @@
 #include "engine/ClassicConverter.h"
 
 #include <cerrno>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -114,7 +115,11 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
 };
 
 ClassicConverter::ClassicConverter(const ConversionJob& job, std::uint32_t seed)
-    : job_(job), seed_(seed), budget_(RunMemoryBudget(job)), linker_(WithListThatFits(job, budget_)) {}
+    : job_(job),
+      seed_(seed),
+      budget_(RunMemoryBudget(job)),
+      linker_(WithListThatFits(job, budget_)),
+      startStates_(job.startStates) {}
 
 std::size_t ClassicConverter::WorkerRoom(unsigned threads) const {
   // The compiled list is shared; each worker has its own scratch space.
@@ -126,12 +131,13 @@ std::unique_ptr<ModeConverter::Worker> ClassicConverter::NewWorker() const {
   return std::make_unique<ClassicWorker>(*this);
 }
 
-bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
+std::vector<std::uint32_t> ClassicConverter::CountedStates(unsigned threads) const {
   const std::size_t count = job_.fileNames.size();
   std::vector<std::uint64_t> draws(count);
   std::mutex mutex;
   std::size_t next = 0;
-  bool failed = false;
+  std::size_t firstFailure = count;
+  std::exception_ptr failure;
   const std::size_t room = WorkerRoom(threads);
   OnThreads(threads, [&] {
     SegmentLinker own(linker_);
@@ -140,27 +146,47 @@ bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
       std::size_t i;
       {
         std::lock_guard lock(mutex);
-        if (failed || next == count) return;
+        if (firstFailure < count || next == count) return;
         i = next++;
       }
       try {
         draws[i] = CountDraws(job_, job_.fileNames[i], converter, room);
       } catch (...) {
+        // Files are handed out in order, so every file before this one is counted (or
+        // fails) too: the first failure in list order is the one that counts.
         std::lock_guard lock(mutex);
-        failed = true;
+        if (i < firstFailure) {
+          firstFailure = i;
+          failure = std::current_exception();
+        }
       }
     }
   });
-  if (failed) return false;
+  if (failure) std::rethrow_exception(failure);
   std::vector<std::uint32_t> states(count);
   RandomGenerator random(seed_);
   for (std::size_t i = 0; i < count; ++i) {
     states[i] = random.State();
     random.Skip(draws[i]);
   }
-  startStates_ = std::move(states);
+  return states;
+}
+
+bool ClassicConverter::PrepareForAnyOrder(unsigned threads) {
+  // States given with the job need no counting pass.
+  if (startStates_.empty()) {
+    try {
+      startStates_ = CountedStates(threads);
+    } catch (...) {
+      return false;
+    }
+  }
   workers_ = threads;
   return true;
+}
+
+std::vector<std::uint32_t> ClassicConverter::StartStates(unsigned threads) {
+  return job_.startStates.empty() ? CountedStates(threads) : job_.startStates;
 }
 
 }  // namespace quillmere

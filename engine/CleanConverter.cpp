@@ -25,13 +25,9 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     // itself and a source that cannot be read never touches the destination.
     const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
     auto output = context.OpenOutput(JoinPath(job.destinationFolder, outputName));
-    // Every keyword of the list has one draw per file: file i starts i * keywords draws
-    // after the seed.
-    RandomGenerator random(owner_.seed_);
-    random.Skip(static_cast<std::uint64_t>(file) * job.keywords.size());
     text_.clear();
     try {
-      linker_.Link(page, outputName, random.State(), owner_.fileLimit_, text_);
+      linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     }
@@ -69,6 +65,21 @@ CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed)
       // A page and its output are held at once, by each of two workers, with room to
       // spare for the page's map.
       fileLimit_(RunMemoryBudget(job) / 6) {}
+
+std::uint32_t CleanConverter::StartState(std::size_t file) const {
+  if (!job_.startStates.empty()) return job_.startStates[file];
+  // Every keyword of the list has one draw per file: file i starts i * keywords draws
+  // after the seed.
+  RandomGenerator random(seed_);
+  random.Skip(static_cast<std::uint64_t>(file) * job_.keywords.size());
+  return random.State();
+}
+
+std::vector<std::uint32_t> CleanConverter::StartStates(unsigned) {
+  std::vector<std::uint32_t> states(job_.fileNames.size());
+  for (std::size_t file = 0; file < states.size(); ++file) states[file] = StartState(file);
+  return states;
+}
 
 std::unique_ptr<ModeConverter::Worker> CleanConverter::NewWorker() const {
   return std::make_unique<CleanWorker>(*this);

@@ -21,9 +21,14 @@ class CleanConverter : public ModeConverter {
   std::unique_ptr<Worker> NewWorker() const override;
   bool PrepareForAnyOrder(unsigned) override { return true; }
   std::vector<std::string> Warnings() const override { return linker_.Warnings(); }
+  // Worked out from the seed (or as given with the job), without reading a file.
+  std::vector<std::uint32_t> StartStates(unsigned threads) override;
 
  private:
   class CleanWorker;
+
+  // The generator state file number `file` starts from.
+  std::uint32_t StartState(std::size_t file) const;
 
   const ConversionJob& job_;
   std::uint32_t seed_;

@@ -25,6 +25,11 @@ struct ConversionJob {
   // Most memory the run may take, in bytes; unset means a budget decided from what the
   // machine has when the run starts.
   std::optional<std::size_t> memoryLimit;
+  // Where compiled keyword lists are kept between runs (MatcherCache); empty: nowhere.
+  std::string matcherCacheFolder;
+  // Per file of fileNames, the generator state it starts from, as a plan gives them
+  // (RunPlan); empty: worked out from the seed, as usual.
+  std::vector<std::uint32_t> startStates;
 };
 
 }  // namespace quillmere

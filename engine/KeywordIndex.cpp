@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/EInOutError.h"
+#include "engine/MatcherCache.h"
 #include "engine/Text.h"
 
 // Debian's Vectorscan 5.4.9 is built with one runtime per instruction set and hs_scan()
@@ -61,6 +62,38 @@ constexpr std::size_t kEstimatePerByte = 10;
 
 [[noreturn]] void FailToBuild(const std::string& why) {
   throw EInOutError(ENOMEM, "Cannot prepare the keyword list: " + why);
+}
+
+// The database for the patterns: from the matcher cache in scope when it holds them,
+// else compiled (and then kept there). Only the database is worth keeping: the rest of
+// the index is rebuilt from the list in a fraction of the time.
+hs_database_t* CompiledDatabase(const std::vector<const char*>& patterns, const std::vector<std::size_t>& lengths,
+                                const std::vector<unsigned>& ids, const std::vector<unsigned>& flags) {
+  const Runtime& runtime = ChosenRuntime();
+  const MatcherCache* cache = MatcherCacheScope::Current();
+  MatcherRecipe recipe;
+  if (cache != nullptr) {
+    for (std::size_t i = 0; i < patterns.size(); ++i) recipe.patterns.emplace_back(patterns[i], lengths[i]);
+    recipe.ids = ids;
+    recipe.flags = flags;
+    recipe.mode = HS_MODE_BLOCK;
+    recipe.platformGiven = runtime.platformKnown;
+    recipe.tune = runtime.platform.tune;
+    recipe.cpuFeatures = runtime.platform.cpu_features;
+    recipe.scanEntry = runtime.scan == hs_scan ? "hs_scan" : "corei7_hs_scan";
+    if (hs_database_t* cached = cache->Load(recipe)) return cached;
+  }
+  hs_database_t* database = nullptr;
+  hs_compile_error_t* error = nullptr;
+  if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), lengths.data(),
+                           static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,
+                           runtime.platformKnown ? &runtime.platform : nullptr, &database, &error) != HS_SUCCESS) {
+    const std::string why = error && error->message ? error->message : "unknown error";
+    hs_free_compile_error(error);
+    FailToBuild(why);
+  }
+  if (cache != nullptr) cache->Store(recipe, database);
+  return database;
 }
 
 struct ScanContext {
@@ -128,15 +161,7 @@ KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords, bool ignore
 
   if (!patterns.empty()) {
     const std::vector<unsigned> flags(patterns.size(), ignoreCase ? HS_FLAG_CASELESS : 0);
-    hs_compile_error_t* error = nullptr;
-    if (hs_compile_lit_multi(patterns.data(), flags.data(), ids.data(), patternLengths.data(),
-                             static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK,
-                             ChosenRuntime().platformKnown ? &ChosenRuntime().platform : nullptr,
-                             &list->database, &error) != HS_SUCCESS) {
-      const std::string why = error && error->message ? error->message : "unknown error";
-      hs_free_compile_error(error);
-      FailToBuild(why);
-    }
+    list->database = CompiledDatabase(patterns, patternLengths, ids, flags);
     if (hs_alloc_scratch(list->database, &scratch_) != HS_SUCCESS) FailToBuild("no memory for the scratch space");
   }
   list_ = std::move(list);

@@ -29,7 +29,8 @@ class KeywordIndex {
 
   // Throws EInOutError when the matcher cannot be built (out of memory). With
   // `ignoreCase`, ASCII letters match either case and keywords that differ only in the
-  // case of ASCII letters are one distinct keyword.
+  // case of ASCII letters are one distinct keyword. The compiled list comes from (and
+  // goes to) the matcher cache of the MatcherCacheScope in force on this thread, if any.
   explicit KeywordIndex(const std::vector<std::string>& keywords, bool ignoreCase = false);
   // A copy shares the compiled list and has its own scratch space, so each thread
   // scans with its own copy.

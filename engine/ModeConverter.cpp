@@ -2,11 +2,14 @@
 
 #include "engine/ClassicConverter.h"
 #include "engine/CleanConverter.h"
+#include "engine/MatcherCache.h"
 #include "engine/UnlinkConverter.h"
 
 namespace quillmere {
 
 std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed) {
+  // The keyword index compiles the list (or loads it) while the converter is built.
+  const MatcherCacheScope cache(job.matcherCacheFolder);
   switch (job.options.mode) {
     case LinkingMode::kClean:
       return std::make_unique<CleanConverter>(job, seed);

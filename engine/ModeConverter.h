@@ -38,13 +38,21 @@ class ModeConverter {
   // generator runs on from file to file). Returns false when that cannot be arranged.
   virtual bool PrepareForAnyOrder(unsigned threads) = 0;
 
+  // The generator state each file of the job starts from in a run of the whole job, one
+  // a file, using up to `threads` threads: what a plan records for runs split into
+  // shards (RunPlan). A converter built with ConversionJob::startStates uses those
+  // instead. Throws EInOutError (the classic mode reads every file for them). Empty for
+  // a mode that draws nothing.
+  virtual std::vector<std::uint32_t> StartStates(unsigned /*threads*/) { return {}; }
+
   // What the user should hear before the files are converted (such as keywords that
   // cannot be linked), each said once.
   virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
-// The converter for the job's mode, with its keyword list prepared; `seed` starts the
-// generator. The job must outlive it. Throws EInOutError.
+// The converter for the job's mode, with its keyword list prepared (through the job's
+// matcher cache folder, if any); `seed` starts the generator. The job must outlive it.
+// Throws EInOutError.
 std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed);
 
 }  // namespace quillmere

@@ -51,6 +51,8 @@ expect ""                           site sub ""
 expect ""                           --seed ""
 expect ""                           -f ""
 expect "--seed"                     site sub --se
+expect "keywords.txt site sub"      --plan ""
+expect "site sub"                   --shard 1/2 --plan keywords.txt site ""
 
 # Which options take a value, read from a usage of the same layout: the value's name
 # ends the option column; a description that starts with a capital is no value.

@@ -1,0 +1,258 @@
+#include "engine/RunPlan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <thread>
+
+#include "engine/EInOutError.h"
+#include "engine/FilePath.h"
+#include "engine/ModeConverter.h"
+#include "engine/RandomGenerator.h"
+
+namespace quillmere {
+namespace {
+
+constexpr std::string_view kMagic = "quillmere-plan";
+constexpr std::string_view kVersion = "1";
+
+// What opening, creating and renaming a file cost, in bytes of reading: it keeps shards
+// of many small files from getting more than their share.
+constexpr std::uint64_t kFileWeight = 4096;
+
+// Sums of sizes times the shard count need more than 64 bits in the worst case.
+__extension__ typedef unsigned __int128 Wide;
+
+std::string_view ModeName(LinkingMode mode) {
+  switch (mode) {
+    case LinkingMode::kClean:
+      return "clean";
+    case LinkingMode::kUnlink:
+      return "unlink";
+    case LinkingMode::kClassic:
+      break;
+  }
+  return "classic";
+}
+
+[[noreturn]] void Refuse(const std::string& why) { throw EInOutError(EINVAL, why); }
+
+[[noreturn]] void RefuseLine(std::size_t line, const std::string& why) {
+  Refuse("line " + std::to_string(line) + " of the plan: " + why);
+}
+
+bool Printable(unsigned char byte) { return byte > 0x20 && byte < 0x7f && byte != '\\'; }
+
+void AppendName(std::string& out, std::string_view name) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (Printable(byte)) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 15];
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A decimal number of type T filling all of `text`.
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// Cuts the next field, up to a blank or the end, off the front of `rest`.
+std::string_view NextField(std::string_view& rest) {
+  const std::size_t blank = rest.find(' ');
+  const std::string_view field = rest.substr(0, blank);
+  rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+  return field;
+}
+
+void ParseHeader(std::string_view line, RunPlan& plan) {
+  std::string_view rest = line;
+  if (NextField(rest) != kMagic) Refuse("not a plan file (it does not start with \"quillmere-plan\")");
+  const std::string_view version = NextField(rest);
+  if (version != kVersion) {
+    Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads version 1");
+  }
+  auto setting = [&](std::string_view key) {
+    const std::string_view field = NextField(rest);
+    if (field.substr(0, key.size()) != key || field.size() == key.size() || field[key.size()] != '=') {
+      RefuseLine(1, "expected " + std::string(key) + "=...");
+    }
+    return field.substr(key.size() + 1);
+  };
+  const std::string_view mode = setting("mode");
+  if (mode == "classic") {
+    plan.mode = LinkingMode::kClassic;
+  } else if (mode == "clean") {
+    plan.mode = LinkingMode::kClean;
+  } else if (mode == "unlink") {
+    plan.mode = LinkingMode::kUnlink;
+  } else {
+    RefuseLine(1, "unknown mode \"" + std::string(mode) + "\"");
+  }
+  if (!ParseNumber(setting("keywords"), plan.keywords)) RefuseLine(1, "keywords= must be a number");
+  const std::string_view bodyOnly = setting("body-only");
+  if (bodyOnly != "yes" && bodyOnly != "no") RefuseLine(1, "body-only= must be yes or no");
+  plan.bodyOnly = bodyOnly == "yes";
+  if (!ParseNumber(setting("seed"), plan.seed)) RefuseLine(1, "seed= must be a number from 0 to 4294967295");
+  if (!rest.empty()) RefuseLine(1, "unexpected \"" + std::string(rest) + "\"");
+}
+
+PlannedFile ParseFileLine(std::string_view line, std::size_t number) {
+  PlannedFile file;
+  std::string_view rest = line;
+  if (!ParseNumber(NextField(rest), file.state)) RefuseLine(number, "the state must be a number from 0 to 4294967295");
+  if (!ParseNumber(NextField(rest), file.size)) RefuseLine(number, "the size must be a number of bytes");
+  if (rest.empty()) RefuseLine(number, "no file name");
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(rest[i]);
+    if (Printable(byte)) {
+      file.name += rest[i];
+      continue;
+    }
+    const int high = i + 3 < rest.size() && rest[i] == '\\' && rest[i + 1] == 'x' ? HexDigit(rest[i + 2]) : -1;
+    const int low = high >= 0 ? HexDigit(rest[i + 3]) : -1;
+    if (low < 0) RefuseLine(number, "a name byte must be \"!\" to \"~\" or written \\xHH (lower-case hex)");
+    file.name += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  if (file.name.find('/') != std::string::npos || file.name.find('\0') != std::string::npos) {
+    RefuseLine(number, "a file name holds no \"/\" and no NUL byte");
+  }
+  return file;
+}
+
+}  // namespace
+
+RunPlan MakeRunPlan(const ConversionJob& job) {
+  RunPlan plan;
+  plan.mode = job.options.mode;
+  plan.keywords = job.keywords.size();
+  plan.bodyOnly = job.options.onlyWithinBody;
+  plan.seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
+  const unsigned threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(job.fileNames.size(), 1)));
+  const std::vector<std::uint32_t> states = NewModeConverter(job, plan.seed)->StartStates(threads);
+  plan.files.reserve(job.fileNames.size());
+  for (std::size_t i = 0; i < job.fileNames.size(); ++i) {
+    const std::string path = JoinPath(job.sourceFolder, job.fileNames[i]);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) RaiseInOutError(errno, path, "reading");
+    plan.files.push_back({job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states.empty() ? 0 : states[i]});
+  }
+  return plan;
+}
+
+std::string FormatRunPlan(const RunPlan& plan) {
+  std::string text = std::string(kMagic) + " " + std::string(kVersion) + " mode=" + std::string(ModeName(plan.mode)) +
+                     " keywords=" + std::to_string(plan.keywords) + " body-only=" + (plan.bodyOnly ? "yes" : "no") +
+                     " seed=" + std::to_string(plan.seed) + "\n";
+  for (const PlannedFile& file : plan.files) {
+    text += std::to_string(file.state) + " " + std::to_string(file.size) + " ";
+    AppendName(text, file.name);
+    text += '\n';
+  }
+  return text;
+}
+
+RunPlan ParseRunPlan(std::string_view text) {
+  RunPlan plan;
+  if (text.empty()) Refuse("the plan is empty");
+  if (text.back() != '\n') Refuse("the plan's last line does not end: the file is cut short");
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end - start);
+    ++number;
+    if (number == 1) {
+      ParseHeader(line, plan);
+    } else {
+      plan.files.push_back(ParseFileLine(line, number));
+    }
+    start = end + 1;
+  }
+  return plan;
+}
+
+ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n) {
+  // File i goes to the shard in which the middle of its weight falls, so that shards are
+  // runs of neighbours that differ from an even share by less than one file.
+  Wide total = 0;
+  for (const PlannedFile& file : plan.files) total += file.size + kFileWeight;
+  auto shardOf = [&](Wide before, std::uint64_t size) {
+    const Wide middle = 2 * before + size + kFileWeight;
+    return static_cast<unsigned>(std::min<Wide>(middle * n / (2 * total), n - 1));
+  };
+  ShardRange range{plan.files.size(), plan.files.size()};
+  Wide before = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    const unsigned shard = shardOf(before, plan.files[i].size);
+    if (!started && shard >= k - 1) {
+      range.first = i;
+      started = true;
+    }
+    if (shard >= k) {
+      range.last = i;
+      break;
+    }
+    before += plan.files[i].size + kFileWeight;
+  }
+  if (!started) range.first = range.last;
+  return range;
+}
+
+void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job) {
+  if (plan.mode != job.options.mode) {
+    Refuse("the plan is for mode " + std::string(ModeName(plan.mode)) + ", this run is in mode " +
+           std::string(ModeName(job.options.mode)));
+  }
+  if (plan.keywords != job.keywords.size()) {
+    Refuse("the plan is for " + std::to_string(plan.keywords) + " keywords, this run has " +
+           std::to_string(job.keywords.size()));
+  }
+  if (plan.bodyOnly != job.options.onlyWithinBody) {
+    Refuse(std::string("the plan is for links ") + (plan.bodyOnly ? "only within the body" : "anywhere") +
+           ", this run links " + (job.options.onlyWithinBody ? "only within the body" : "anywhere"));
+  }
+  const std::size_t count = job.fileNames.size();
+  for (std::size_t i = 0; i < std::min(count, plan.files.size()); ++i) {
+    if (plan.files[i].name != job.fileNames[i]) {
+      std::string plain, found;
+      AppendName(plain, plan.files[i].name);
+      AppendName(found, job.fileNames[i]);
+      Refuse("file " + std::to_string(i + 1) + " of the plan is " + plain + ", of the source folder " + found +
+             " (the files or their order changed since the plan was made)");
+    }
+  }
+  if (plan.files.size() != count) {
+    Refuse("the plan lists " + std::to_string(plan.files.size()) + " files, the source folder " +
+           std::to_string(count));
+  }
+  const ShardRange range = ShardOf(plan, k, n);
+  std::vector<std::string> names(job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.first),
+                                 job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.last));
+  std::vector<std::uint32_t> states;
+  for (std::size_t i = range.first; i < range.last; ++i) states.push_back(plan.files[i].state);
+  job.fileNames = std::move(names);
+  job.startStates = std::move(states);
+  job.seed = plan.seed;
+}
+
+}  // namespace quillmere

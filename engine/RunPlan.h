@@ -1,0 +1,74 @@
+#pragma once
+// A plan splits one run into shards that other processes or machines convert, with the
+// bytes of a single run: it records, for each file of the run in list order, the state
+// the generator starts from there (found once: the classic mode's counting pass) and
+// its size, so that a shard converts its files from those states without reading the
+// others.
+//
+// A plan file is text, every line ending with LF:
+//   quillmere-plan 1 mode=MODE keywords=N body-only=yes|no seed=S
+//   STATE SIZE NAME
+//   ...
+// The first line names the format and its version (1), then the settings the states
+// depend on: the mode (classic, clean or unlink), the number of keyword lines, whether
+// links go only within the body, and the seed. Then one line per file: STATE, the
+// generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
+// plan was made, in decimal; NAME, the name inside the source folder with every byte
+// outside "!" to "~" (0x21-0x7E), and every "\", written as "\xHH" (two lower-case hex
+// digits), so a line holds no blank, control or non-ASCII byte whatever the name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ConversionJob.h"
+
+namespace quillmere {
+
+struct PlannedFile {
+  std::string name;
+  std::uint64_t size = 0;
+  std::uint32_t state = 0;
+  bool operator==(const PlannedFile&) const = default;
+};
+
+struct RunPlan {
+  LinkingMode mode = LinkingMode::kClassic;
+  std::size_t keywords = 0;
+  bool bodyOnly = false;
+  std::uint32_t seed = 0;
+  std::vector<PlannedFile> files;
+};
+
+// The plan of `job`, from its seed (the clock when unset): each file's size and start
+// state. The classic mode reads every file once to count its draws. Throws EInOutError
+// (a file that cannot be read, a keyword list that does not fit the memory budget).
+RunPlan MakeRunPlan(const ConversionJob& job);
+
+// The plan as the text above.
+std::string FormatRunPlan(const RunPlan& plan);
+
+// The plan in `text`. Throws EInOutError (EINVAL) saying which line is wrong and how
+// when `text` is not a plan of this format.
+RunPlan ParseRunPlan(std::string_view text);
+
+// Files [first, last) of the list make one shard.
+struct ShardRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// Shard `k` (1..n) of `n`: the plan's files cut into n runs of neighbours in list order,
+// of about equal weight (a file weighs its size and a few kilobytes for opening and
+// writing it). Every file is in exactly one shard; a shard may be empty.
+ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
+
+// Makes `job`, whose file list is read from the source folder, a run of shard `k` of
+// `n` of `plan`: only its files, each starting from its planned state. Throws EInOutError
+// (EINVAL) when the plan was made for another run: another mode, number of keywords or
+// body setting, or another file list (names or order).
+void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job);
+
+}  // namespace quillmere

@@ -1,0 +1,230 @@
+// Plans and shards: a plan file reads back as written whatever the names hold, a bad
+// one is refused with its line, shards cover the list once in neighbouring runs of about
+// equal weight, and the shards of a plan together write the bytes of one run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "engine/ConversionRun.h"
+#include "engine/EInOutError.h"
+#include "engine/RunPlan.h"
+#include "tests/support/RandomPage.h"
+#include "tests/support/TempFolder.h"
+
+namespace quillmere {
+namespace {
+
+using support::ReadFile;
+using support::TempFolder;
+using support::WriteFile;
+
+std::string RandomName(std::mt19937& rng) {
+  // Any byte but "/" and NUL, with the awkward ones often.
+  static const std::string kAwkward = " \n\r\t\\x%#\xff\xc3\xa9\x7f\x01.";
+  std::string name(1 + rng() % 12, 'a');
+  for (char& c : name) {
+    do {
+      c = rng() % 3 == 0 ? kAwkward[rng() % kAwkward.size()] : static_cast<char>(rng());
+    } while (c == '/' || c == '\0');
+  }
+  return name;
+}
+
+TEST(RunPlanTest, APlanReadsBackAsWrittenWithPrintableLinesWhateverTheNames) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    RunPlan plan;
+    plan.mode = static_cast<LinkingMode>(rng() % 3);
+    plan.keywords = rng() % 100000;
+    plan.bodyOnly = rng() % 2 == 0;
+    plan.seed = static_cast<std::uint32_t>(rng());
+    for (std::size_t i = rng() % 6; i > 0; --i) {
+      plan.files.push_back({RandomName(rng), std::uint64_t{rng()} << (rng() % 32), static_cast<std::uint32_t>(rng())});
+    }
+    const std::string text = FormatRunPlan(plan);
+    // Fields are cut at single blanks and lines at LF; nothing else but "!" to "~".
+    for (const char c : text) ASSERT_TRUE(c == ' ' || c == '\n' || (c > ' ' && c < '\x7f')) << int(c);
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(plan.files.size() + 1));
+    const RunPlan back = ParseRunPlan(text);
+    EXPECT_EQ(back.mode, plan.mode);
+    EXPECT_EQ(back.keywords, plan.keywords);
+    EXPECT_EQ(back.bodyOnly, plan.bodyOnly);
+    EXPECT_EQ(back.seed, plan.seed);
+    ASSERT_EQ(back.files, plan.files) << text;
+  }
+}
+
+TEST(RunPlanTest, TheFormatIsTheDocumentedOne) {
+  RunPlan plan;
+  plan.keywords = 3;
+  plan.bodyOnly = true;
+  plan.seed = 7;
+  plan.files = {{"index.htm", 1200, 7}, {"new page\n\xe9t\xc3\xa9\\.htm", 0, 4294967295u}};
+  EXPECT_EQ(FormatRunPlan(plan),
+            "quillmere-plan 1 mode=classic keywords=3 body-only=yes seed=7\n"
+            "7 1200 index.htm\n"
+            "4294967295 0 new\\x20page\\x0a\\xe9t\\xc3\\xa9\\x5c.htm\n");
+}
+
+TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
+  const std::string header = "quillmere-plan 1 mode=clean keywords=2 body-only=no seed=1\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "empty"},
+      {"some text\n", "not a plan file"},
+      {"quillmere-plan 2 mode=clean keywords=2 body-only=no seed=1\n", "version \"2\""},
+      {"quillmere-plan 1 mode=clean keywords=2 body-only=no\n", "line 1"},
+      {"quillmere-plan 1 mode=fancy keywords=2 body-only=no seed=1\n", "unknown mode"},
+      {"quillmere-plan 1 mode=clean keywords=-2 body-only=no seed=1\n", "line 1"},
+      {"quillmere-plan 1 mode=clean keywords=2 body-only=maybe seed=1\n", "line 1"},
+      {"quillmere-plan 1 mode=clean keywords=2 body-only=no seed=4294967296\n", "line 1"},
+      {"quillmere-plan 1 mode=clean keywords=2 body-only=no seed=1 more=1\n", "line 1"},
+      {header + "1 10 a.htm", "cut short"},
+      {header + "1 10 a.htm\n4294967296 10 b.htm\n", "line 3"},
+      {header + "01 10 a.htm\n", "line 2"},
+      {header + "1 -10 a.htm\n", "line 2"},
+      {header + "1 10\n", "line 2"},
+      {header + "1 10 \n", "line 2"},
+      {header + "1 10 a b.htm\n", "line 2"},
+      {header + "1 10 a\\x2.htm\n", "line 2"},
+      {header + "1 10 a\\xA9.htm\n", "line 2"},
+      {header + "1 10 a\\x2fb.htm\n", "line 2"},  // a "/" in a name
+      {header + "1 10 a\\x00b.htm\n", "line 2"},  // a NUL
+      {header + "1 10 a.htm\r\n", "line 2"},
+      {header + "\n", "line 2"},
+  };
+  for (const auto& [text, expected] : cases) {
+    try {
+      ParseRunPlan(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const EInOutError& error) {
+      EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << text << " -> " << error.what();
+    }
+  }
+}
+
+TEST(RunPlanTest, ShardsCoverTheListOnceInNeighbouringRunsOfAboutEqualWeight) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 300; ++round) {
+    RunPlan plan;
+    const std::size_t count = rng() % 40;
+    std::uint64_t total = 0, heaviest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Mostly pages of a few kilobytes, sometimes empty or huge.
+      const std::uint64_t size = rng() % 10 == 0 ? std::uint64_t{rng()} << 8 : rng() % 200000;
+      plan.files.push_back({"f" + std::to_string(i), size, 0});
+      total += size + 4096;
+      heaviest = std::max(heaviest, size + 4096);
+    }
+    const unsigned n = 1 + rng() % 12;
+    std::size_t next = 0;
+    for (unsigned k = 1; k <= n; ++k) {
+      const ShardRange range = ShardOf(plan, k, n);
+      ASSERT_EQ(range.first, next) << "shard " << k << " of " << n;
+      ASSERT_LE(range.first, range.last);
+      std::uint64_t weight = 0;
+      for (std::size_t i = range.first; i < range.last; ++i) weight += plan.files[i].size + 4096;
+      // Within one file of an even share.
+      EXPECT_LE(weight, total / n + heaviest) << "shard " << k << " of " << n;
+      next = range.last;
+    }
+    EXPECT_EQ(next, count);
+  }
+  // Equal files split evenly.
+  RunPlan even;
+  for (int i = 0; i < 12; ++i) even.files.push_back({"f", 1000, 0});
+  for (unsigned k = 1; k <= 4; ++k) EXPECT_EQ(ShardOf(even, k, 4).last - ShardOf(even, k, 4).first, 3u);
+}
+
+class Recorder : public RunReporter {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowWarning(const std::string&) override {}
+};
+
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files[entry.path().filename()] = ReadFile(entry.path());
+  return files;
+}
+
+TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
+  std::mt19937 rng(21);
+  for (const LinkingMode mode : {LinkingMode::kClassic, LinkingMode::kClean}) {
+    for (int round = 0; round < 4; ++round) {
+      TempFolder temp;
+      for (const char* folder : {"src", "one", "shards"}) std::filesystem::create_directory(temp / folder);
+      ConversionJob job;
+      job.sourceFolder = temp / "src";
+      job.options.mode = mode;
+      job.options.onlyWithinBody = rng() % 2 == 0;
+      job.options.maxPerKeyword = rng() % 3;
+      job.keywords = support::RandomKeywords(rng, 8);
+      job.urls = {"http://a/", "http://b/", "http://c/"};
+      job.seed = static_cast<std::uint32_t>(rng());
+      const std::size_t count = 1 + rng() % 25;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "page" + std::to_string(100 + i) + ".htm";
+        WriteFile(temp / ("src/" + name), support::RandomPage(rng));
+        job.fileNames.push_back(name);
+      }
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", round " << round << ", " << count << " files");
+
+      Recorder recorder;
+      ConversionJob whole = job;
+      whole.destinationFolder = temp / "one";
+      ConversionRun(whole, recorder);
+
+      // The plan goes through its text, as it would between machines.
+      const RunPlan plan = ParseRunPlan(FormatRunPlan(MakeRunPlan(job)));
+      const unsigned n = 1 + rng() % 5;
+      for (unsigned k = 1; k <= n; ++k) {
+        ConversionJob shard = job;
+        shard.seed.reset();  // the plan brings its own
+        shard.destinationFolder = temp / "shards";
+        ApplyShard(plan, k, n, shard);
+        ConversionRun(shard, recorder);
+      }
+      ASSERT_EQ(Contents(temp / "shards"), Contents(temp / "one")) << n << " shards";
+    }
+  }
+}
+
+TEST(RunPlanTest, APlanForAnotherRunIsRefused) {
+  ConversionJob job;
+  job.keywords = {"a", "b"};
+  job.fileNames = {"a.htm", "b.htm", "c.htm"};
+  job.options.onlyWithinBody = true;
+  RunPlan plan;
+  plan.keywords = 2;
+  plan.bodyOnly = true;
+  plan.files = {{"a.htm", 1, 1}, {"b.htm", 1, 2}, {"c.htm", 1, 3}};
+  {
+    ConversionJob fits = job;
+    ApplyShard(plan, 2, 3, fits);
+    EXPECT_EQ(fits.fileNames, std::vector<std::string>{"b.htm"});
+    EXPECT_EQ(fits.startStates, std::vector<std::uint32_t>{2});
+  }
+  const std::vector<std::pair<const char*, std::function<void(RunPlan&)>>> changes = {
+      {"mode", [](RunPlan& p) { p.mode = LinkingMode::kClean; }},
+      {"keywords", [](RunPlan& p) { p.keywords = 3; }},
+      {"body-only", [](RunPlan& p) { p.bodyOnly = false; }},
+      {"a file more", [](RunPlan& p) { p.files.push_back({"d.htm", 1, 4}); }},
+      {"a file less", [](RunPlan& p) { p.files.pop_back(); }},
+      {"another name", [](RunPlan& p) { p.files[1].name = "B.htm"; }},
+      {"another order", [](RunPlan& p) { std::swap(p.files[0], p.files[1]); }},
+  };
+  for (const auto& [what, change] : changes) {
+    RunPlan other = plan;
+    change(other);
+    ConversionJob refused = job;
+    EXPECT_THROW(ApplyShard(other, 1, 1, refused), EInOutError) << what;
+    EXPECT_EQ(refused.fileNames, job.fileNames) << what;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
