@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "FormControls.h"
-#include "HelpWindow.h"
 #include "LinkOptionsDialog.h"
 #include "MessageBoxes.h"
 #include "TApplication.h"
@@ -25,7 +24,6 @@
 #include "TSkinCaption.h"
 #include "TSkinData.h"
 #include "TWebBrowser.h"
-#include "WindowRun.h"
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
 #include "engine/MatcherCache.h"
@@ -33,14 +31,6 @@
 TForm1* Form1 = nullptr;
 
 QString DefaultWebHost() { return QStringLiteral(QUILLMERE_WEB_HOST); }
-
-namespace {
-
-// QUILLMERE_WEB_HOST's default (ui/CMakeLists.txt): a name that never resolves, so a
-// build that keeps it has no maker's site to show help from.
-const QString kPlaceholderWebHost = QStringLiteral("www.quillmere.example");
-
-}  // namespace
 
 namespace {
 
@@ -189,9 +179,8 @@ void TForm1::Edit1Change(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
-  // The run happens before the handler returns, on a thread of its own: the window keeps
-  // painting but takes no input meanwhile, and the job is a copy, so nothing changes
-  // under it.
+  // The whole run happens here, before the handler returns; the window takes no input
+  // meanwhile, so nothing can change under it.
   RunConversion(BuildJob());
 }
 
@@ -217,18 +206,15 @@ quillmere::ConversionJob TForm1::BuildJob() const {
   return job;
 }
 
-void TForm1::RunConversion(const quillmere::ConversionJob& job) {
-  RunInWindow(this, job, FileSystemPath(Edit1->text()));
-}
+void TForm1::RunConversion(const quillmere::ConversionJob& job) { quillmere::ConversionRun(job, *this); }
 
 void TForm1::ShellTreeView2Change(QObject*, const QModelIndex&) {
   SetCaption(Label7, kDestinationCaption + ShellTreeView2->Path());
 }
 
 void TForm1::Button2Click(QObject*) {
-  // The maker's help page when the build has a site and a browser starts; the program's
-  // own help otherwise, which needs neither.
-  if (webHost_ == kPlaceholderWebHost || !QDesktopServices::openUrl(QUrl(HelpAddress()))) ShowHelpWindow(this);
+  // Whether a browser could be started is not reported to the user.
+  QDesktopServices::openUrl(QUrl(HelpAddress()));
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -238,3 +224,10 @@ void TForm1::Button3Click(QObject*) {
 
 void TForm1::FormCreate(QObject*) { WB->Navigate(BannerAddress()); }
 
+void TForm1::ShowMessage(const std::string& message) {
+  ShowMessageBox(QString::fromStdString(message));
+}
+
+void TForm1::ShowWarning(const std::string& message) {
+  ShowMessageBox(QString::fromStdString(message));
+}
