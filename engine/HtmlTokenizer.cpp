@@ -94,22 +94,29 @@ constexpr std::array<std::string_view, 19> kVoidElements = {
     "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
     "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
 
-// The elements of HTML, sorted: an end tag inside svg or math that names none of the
-// elements open there closes them all when it names an HTML element (which must then be
-// open outside) and is ignored otherwise.
-constexpr std::array<std::string_view, 141> kHtmlElements = {
-    "a", "abbr", "address", "applet", "area", "article", "aside", "audio", "b", "base", "basefont", "bdi",
-    "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas", "caption", "center",
-    "cite", "code", "col", "colgroup", "data", "datalist", "dd", "del", "details", "dfn", "dialog", "dir",
-    "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer", "form", "frame",
-    "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "i", "iframe",
-    "image", "img", "input", "ins", "isindex", "kbd", "keygen", "label", "legend", "li", "link", "listing",
-    "main", "map", "mark", "marquee", "menu", "menuitem", "meta", "meter", "multicol", "nav", "nextid",
-    "nobr", "noembed", "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p", "param",
-    "picture", "plaintext", "pre", "progress", "q", "rb", "rp", "rt", "rtc", "ruby", "s", "samp", "script",
-    "search", "section", "select", "slot", "small", "source", "spacer", "span", "strike", "strong", "style",
-    "sub", "summary", "sup", "table", "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "time",
-    "title", "tr", "track", "tt", "u", "ul", "var", "video", "wbr", "xmp"};
+// Names no element open outside svg and math can have, sorted: those of svg and math
+// elements, and of HTML elements that never stay open (void and raw-text elements, and
+// body and html, which their end tags do not close).
+constexpr std::array<std::string_view, 159> kNeverOpenOutside = {
+    "altglyph", "altglyphdef", "altglyphitem", "animate", "animatecolor", "animatemotion", "animatetransform",
+    "annotation", "annotation-xml", "area", "base", "basefont", "bgsound", "body", "br", "circle", "clippath",
+    "col", "color-profile", "cursor", "defs", "desc", "discard", "ellipse", "embed", "feblend",
+    "fecolormatrix", "fecomponenttransfer", "fecomposite", "feconvolvematrix", "fediffuselighting",
+    "fedisplacementmap", "fedistantlight", "fedropshadow", "feflood", "fefunca", "fefuncb", "fefuncg",
+    "fefuncr", "fegaussianblur", "feimage", "femerge", "femergenode", "femorphology", "feoffset",
+    "fepointlight", "fespecularlighting", "fespotlight", "fetile", "feturbulence", "filter", "font-face",
+    "font-face-format", "font-face-name", "font-face-src", "font-face-uri", "foreignobject", "frame", "g",
+    "glyph", "glyphref", "hatch", "hatchpath", "hkern", "hr", "html", "iframe", "image", "img", "input",
+    "keygen", "line", "lineargradient", "link", "maction", "maligngroup", "malignmark", "marker", "mask",
+    "math", "menclose", "merror", "mesh", "meshgradient", "meshpatch", "meshrow", "meta", "metadata",
+    "mfenced", "mfrac", "mglyph", "mi", "missing-glyph", "mlabeledtr", "mlongdiv", "mmultiscripts", "mn",
+    "mo", "mover", "mpadded", "mpath", "mphantom", "mprescripts", "mroot", "mrow", "ms", "mscarries",
+    "mscarry", "msgroup", "msline", "mspace", "msqrt", "msrow", "mstack", "mstyle", "msub", "msubsup", "msup",
+    "mtable", "mtd", "mtext", "mtr", "munder", "munderover", "noembed", "noframes", "none", "noscript",
+    "param", "path", "pattern", "plaintext", "polygon", "polyline", "radialgradient", "rect", "script",
+    "semantics", "set", "solidcolor", "source", "stop", "style", "svg", "switch", "symbol", "text",
+    "textarea", "textpath", "title", "track", "tref", "tspan", "unknown", "use", "view", "vkern", "wbr",
+    "xmp"};
 
 // Start tags that end svg or math content: a page that forgot to close its svg gets its
 // ordinary markup back with them.
@@ -183,9 +190,9 @@ class ForeignNesting {
         return;
       }
     }
-    // No element open inside has that name; an HTML element outside closes all of them
-    // (except body and html, which their end tags never close).
-    if (name != "body" && name != "html" && std::binary_search(kHtmlElements.begin(), kHtmlElements.end(), name)) {
+    // No element open inside has that name, so it stands for an element outside, which
+    // closes all of them: a custom or unknown element as well as an HTML one.
+    if (!std::binary_search(kNeverOpenOutside.begin(), kNeverOpenOutside.end(), name)) {
       entries_.clear();
       names_.clear();
     }

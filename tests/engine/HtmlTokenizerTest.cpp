@@ -8,7 +8,6 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,8 +21,9 @@ namespace {
 using namespace std::string_literals;
 
 // Records the calls as one line: text as d'...' (kinds d r w s p c: data, RCDATA, RAWTEXT,
-// script, PLAINTEXT, CDATA), tags as <name attr="value">, skipped ranges as {kind bytes};
-// and checks the promises every page must keep, whatever it holds.
+// script, PLAINTEXT, CDATA), tags as <name attr=value attr="value"> with the quotes as
+// written (" />" when self-closing), skipped ranges as {kind bytes}; and checks the
+// promises every page must keep, whatever it holds.
 class Recorder : public HtmlVisitor {
  public:
   explicit Recorder(std::string_view page, bool render = true) : page_(page), render_(render) {}
@@ -119,8 +119,14 @@ struct Case {
   std::string tokens;
 };
 
+std::string Judge(std::string_view page);
+
+// Each case must give its calls, and Gumbo must agree with them as far as it can judge.
 void ExpectTokens(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(Tokens(c.page), c.tokens) << "page: " << c.page;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tokens(c.page), c.tokens) << "page: " << c.page;
+    EXPECT_EQ(Judge(c.page), "") << "page: " << c.page;
+  }
 }
 
 TEST(HtmlTokenizerTest, TextAndTags) {
@@ -199,6 +205,8 @@ TEST(HtmlTokenizerTest, RawTextElements) {
       {"<title/>a</title>", "<title /> r'a' </title>"},
       {"<textarea></textarea>", "<textarea> </textarea>"},
       {"<plaintext>a</plaintext><b>", "<plaintext> p'a</plaintext><b>'"},
+      // The content of a select is read like the body's (Gumbo predates that).
+      {"<select><option>a<style><b></style></select>", "<select> <option> d'a' <style> w'<b>' </style> </select>"},
   });
 }
 
@@ -248,8 +256,13 @@ TEST(HtmlTokenizerTest, SvgAndMath) {
       {"<svg><font><![CDATA[x]]>", "<svg> <font> {cdata <![CDATA[} c'x' {cdata ]]>}"},
       {"<svg><font Size=2><![CDATA[x]]>", "<svg> <font Size=2> {comment <![CDATA[x]]>}"},
       {"<svg><g></p><![CDATA[x]]>", "<svg> <g> </p> {comment <![CDATA[x]]>}"},
-      // An end tag of no element inside closes svg; </body> closes nothing.
+      {"<math><annotation-xml></p><style><b></style>", "<math> <annotation-xml> </p> <style> w'<b>' </style>"},
+      {"<math><desc><style><g></style></math>", "<math> <desc> <style> <g> </style> </math>"},
+      // An end tag of no element inside closes svg, unless no element outside can have its
+      // name (an svg element's, body).
       {"<div><svg><g></div><![CDATA[x]]>", "<div> <svg> <g> </div> {comment <![CDATA[x]]>}"},
+      {"<my-icon><svg><g></my-icon><![CDATA[x]]>", "<my-icon> <svg> <g> </my-icon> {comment <![CDATA[x]]>}"},
+      {"<svg><g></tspan><![CDATA[x]]>", "<svg> <g> </tspan> {cdata <![CDATA[} c'x' {cdata ]]>}"},
       {"<svg></body><![CDATA[x]]>", "<svg> </body> {cdata <![CDATA[} c'x' {cdata ]]>}"},
       {"<svg><g></G><![CDATA[x]]></svg><![CDATA[y]]>",
        "<svg> <g> </g> {cdata <![CDATA[} c'x' {cdata ]]>} </svg> {comment <![CDATA[y]]>}"},
@@ -319,13 +332,14 @@ class Roles : public HtmlVisitor {
  public:
   explicit Roles(std::size_t size) : of(size, kNothing), tagEnds(size + 1, false) {}
 
-  struct EndTag {
+  struct Tag {
     std::size_t start;
     std::string name;
+    bool isEnd;
   };
   std::vector<unsigned char> of;
   std::vector<bool> tagEnds;
-  std::vector<EndTag> endTags;
+  std::vector<Tag> tags;
 
   void OnText(std::size_t start, std::size_t end, HtmlTextKind kind) override {
     // Character references are decoded in data and RCDATA only.
@@ -334,7 +348,7 @@ class Roles : public HtmlVisitor {
   void OnTag(const HtmlTag& tag) override {
     Fill(tag.start, tag.end, kTag);
     tagEnds[tag.end] = true;
-    if (tag.isEnd) endTags.push_back({tag.start, std::string(tag.name)});
+    tags.push_back({tag.start, std::string(tag.name), tag.isEnd});
   }
   void OnSkipped(std::size_t start, std::size_t end, HtmlSkipKind kind) override {
     static const ByteRole roles[] = {kComment, kDoctype, kCdataMarker, kServerBlock, kDropped};
@@ -364,13 +378,17 @@ std::string TagNameAt(std::string_view page, std::size_t at) {
 // "</>"); the count of "<" in the node's decoded text tells whether it read any of that
 // markup as text.
 //
+// Gumbo has no scripting, so it parses noscript as markup where a browser (and we) read
+// raw text; Gumbo reads a copy of the page in which noscript tags are named noframes, an
+// element read as raw text in the same places (the names are as long, so offsets hold).
+//
 // Where Gumbo cannot judge, the judge looks only at the page before that point (Cut()):
 // - server-side blocks are our own rule (an HTML5 parser reads "<?" as a bogus comment
-//   up to the first ">");
-// - Gumbo has no scripting, so it parses noscript as markup where a browser (and we) read
-//   raw text;
-// - after <plaintext> Gumbo's tree builder can drop the element, in places (a select, a
-//   frameset) whose insertion modes the tokenizer does not follow;
+//   up to the first ">"), and <plaintext>, where we stop reading markup as Gumbo does, is
+//   left out as well;
+// - Gumbo's tree builder ignores most start tags in a select (an older rule; browsers now
+//   parse a select's content like the body's) and after a frameset (where the tokenizer
+//   still switches to raw text), so a raw-text, svg or math start tag there ends the judging;
 // - inside svg and math the tokenizer keeps the nesting only as far as well-formed content
 //   and the tree builder's main rules go: it does not follow the HTML tree builder's
 //   implied end tags inside an integration point, nor an end tag that Gumbo ignores but
@@ -379,19 +397,39 @@ std::string TagNameAt(std::string_view page, std::size_t at) {
 class GumboJudge {
  public:
   GumboJudge(std::string_view page, const Roles& roles)
-      : page_(page), roles_(roles), gumbo_(page.size(), 0), closedAt_(page.size() + 1, false), cut_(page.size()) {
-    for (std::string_view mark : {"<?", "<%", "<noscript", "<plaintext"}) {
-      const auto hit = std::search(page.begin(), page.end(), mark.begin(), mark.end(),
-                                   [](char a, char b) { return Lower(a) == b; });
-      cut_ = std::min(cut_, static_cast<std::size_t>(hit - page.begin()));
+      : page_(page), gumboPage_(page), roles_(roles), gumbo_(page.size(), 0), closedAt_(page.size() + 1, false),
+        framesetAt_(page.size()), cut_(page.size()) {
+    const auto find = [this](std::string_view mark, std::size_t from) {
+      return static_cast<std::size_t>(std::search(gumboPage_.begin() + static_cast<std::ptrdiff_t>(from), gumboPage_.end(),
+                                                  mark.begin(), mark.end(), [](char a, char b) { return Lower(a) == b; }) -
+                                      gumboPage_.begin());
+    };
+    for (std::string_view mark : {"<?", "<%", "<plaintext"}) cut_ = std::min(cut_, find(mark, 0));
+    for (std::string_view mark : {"<noscript", "</noscript"}) {
+      for (std::size_t at = find(mark, 0); at < gumboPage_.size(); at = find(mark, at + mark.size())) {
+        gumboPage_.replace(at + mark.size() - 8, 8, "noframes");
+      }
     }
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, gumboPage_.data(), gumboPage_.size());
     Walk(output->document);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
-    for (const auto& [start, end] : foreignExtents_) {
-      for (const Roles::EndTag& tag : roles_.endTags) {
-        if (tag.start > start && tag.start < end && !closedAt_[tag.start]) cut_ = std::min(cut_, tag.start);
+    static const std::string_view ignoredInSelect[] = {"style", "title", "xmp", "iframe", "noembed", "noframes",
+                                                       "noscript", "plaintext", "svg", "math"};
+    static const std::string_view ignoredInFrameset[] = {"style", "title", "textarea", "script", "xmp", "iframe",
+                                                         "noembed", "noscript", "plaintext", "svg", "math"};
+    for (const Roles::Tag& tag : roles_.tags) {
+      const auto inside = [&](const std::pair<std::size_t, std::size_t>& extent) {
+        return tag.start > extent.first && tag.start < extent.second;
+      };
+      const auto among = [&](const auto& names) { return std::find(std::begin(names), std::end(names), tag.name) != std::end(names); };
+      bool unjudged = false;
+      if (tag.isEnd) {
+        unjudged = !closedAt_[tag.start] && std::any_of(foreignExtents_.begin(), foreignExtents_.end(), inside);
+      } else {
+        unjudged = (among(ignoredInSelect) && std::any_of(selectExtents_.begin(), selectExtents_.end(), inside)) ||
+                   (among(ignoredInFrameset) && tag.start > framesetAt_);
       }
+      if (unjudged) cut_ = std::min(cut_, tag.start);
     }
   }
 
@@ -423,13 +461,13 @@ class GumboJudge {
   struct Element {
     std::string name;
     bool foreign;
-    bool integrationPoint;  // or another svg or math element that bounds the HTML inside it
+    bool integrationPoint;  // an svg or math element that holds HTML
   };
 
   void Fail(const std::string& what, std::size_t at) {
     if (problem_.empty()) problem_ = what + " at offset " + std::to_string(at);
   }
-  std::size_t Offset(const char* p) const { return static_cast<std::size_t>(p - page_.data()); }
+  std::size_t Offset(const char* p) const { return static_cast<std::size_t>(p - gumboPage_.data()); }
 
   void Walk(const GumboNode* node) {
     if (node->type == GUMBO_NODE_DOCUMENT) {
@@ -466,12 +504,27 @@ class GumboJudge {
     self.name = element.original_tag.length > 1 ? TagNameAt(page_, Offset(element.original_tag.data) + 1)
                                                  : gumbo_normalized_tagname(element.tag);
     self.foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
-    static const std::string_view bounds[] = {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"};
-    self.integrationPoint = self.foreign && std::find(std::begin(bounds), std::end(bounds), self.name) != std::end(bounds);
+    static const std::string_view svgPoints[] = {"foreignobject", "desc", "title"};
+    static const std::string_view mathPoints[] = {"mi", "mo", "mn", "ms", "mtext"};
+    const bool svg = element.tag_namespace == GUMBO_NAMESPACE_SVG;
+    const bool math = element.tag_namespace == GUMBO_NAMESPACE_MATHML;
+    self.integrationPoint = (svg && std::find(std::begin(svgPoints), std::end(svgPoints), self.name) != std::end(svgPoints)) ||
+                            (math && std::find(std::begin(mathPoints), std::end(mathPoints), self.name) != std::end(mathPoints));
+    if (math && self.name == "annotation-xml") {
+      const GumboAttribute* encoding = gumbo_get_attribute(&element.attributes, "encoding");
+      std::string value = encoding != nullptr ? encoding->value : "";
+      std::transform(value.begin(), value.end(), value.begin(), Lower);
+      self.integrationPoint = value == "text/html" || value == "application/xhtml+xml";
+    }
     const bool outermost = self.foreign && std::none_of(open_.begin(), open_.end(), [](const Element& e) { return e.foreign; });
     const std::size_t closed = element.end_pos.offset;
     if (closed < page_.size()) closedAt_[closed] = true;
-    if (outermost && element.original_tag.length > 0) foreignExtents_.emplace_back(Offset(element.original_tag.data), closed);
+    if (element.original_tag.length > 0) {
+      const std::size_t start = Offset(element.original_tag.data);
+      if (outermost) foreignExtents_.emplace_back(start, closed);
+      if (element.tag == GUMBO_TAG_SELECT && !self.foreign) selectExtents_.emplace_back(start, closed);
+      if (element.tag == GUMBO_TAG_FRAMESET && !self.foreign) framesetAt_ = std::min(framesetAt_, start);
+    }
     const bool opensAtClose = element.original_tag.length > 0 && Offset(element.original_tag.data) == closed;  // void, "/>"
     if (closed < page_.size() && !opensAtClose && InForeign(self) && !ClosedAsWeDo(self, closed)) cut_ = std::min(cut_, closed);
     // An HTML element right inside an svg/math element that is no integration point: Gumbo's
@@ -489,28 +542,30 @@ class GumboJudge {
   }
 
   // Whether the token at `at`, which closed `self` inside svg or math, closes it in our
-  // nesting too: its own end tag; the end tag of an element further out, reached
-  // without changing between svg/math and HTML elements on the way; the end tag of an
-  // element outside the svg or math, reached through svg/math elements only; or, for an
-  // svg/math element, an HTML start tag (one that breaks out of foreign content).
+  // nesting too: its own end tag; the end tag of an element further out inside the
+  // outermost svg or math element, reached without changing between svg/math and HTML
+  // elements on the way; or, for an svg/math element, an HTML start tag (one that breaks
+  // out of foreign content). The end tag of an element outside is left to the tables:
+  // which names stand for one is a guess of ours that Gumbo cannot judge.
   bool ClosedAsWeDo(const Element& self, std::size_t at) const {
     if (page_.compare(at, 2, "</") == 0) {
       const std::string name = TagNameAt(page_, at + 2);
       if (name == self.name) return true;
-      bool allForeign = self.foreign, allHtml = !self.foreign, anyBound = self.integrationPoint;
-      for (std::size_t i = open_.size(); i-- > 0;) {
+      bool allForeign = self.foreign, allHtml = !self.foreign;
+      for (std::size_t i = open_.size(); i-- > 0 && InForeignAt(i);) {
         const Element& e = open_[i];
         if (e.name == name) return allForeign || allHtml;
         allForeign &= e.foreign;
         allHtml &= !e.foreign;
-        anyBound |= e.integrationPoint;
-        const bool outermost = e.foreign && std::none_of(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(i),
-                                                         [](const Element& o) { return o.foreign; });
-        if (outermost) return allForeign && !anyBound;
       }
       return false;
     }
     return self.foreign && page_.compare(at, 1, "<") == 0;
+  }
+
+  // Whether open_[i] is an svg/math element or lies inside one.
+  bool InForeignAt(std::size_t i) const {
+    return std::any_of(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(i) + 1, [](const Element& e) { return e.foreign; });
   }
 
   // A tag Gumbo made an element of must be one of ours; it may begin with bytes a browser
@@ -526,10 +581,13 @@ class GumboJudge {
   }
 
   std::string_view page_;
+  std::string gumboPage_;  // what Gumbo reads
   const Roles& roles_;
   std::vector<unsigned char> gumbo_;
   std::vector<bool> closedAt_;  // where Gumbo closed an element before the end of the page
   std::vector<std::pair<std::size_t, std::size_t>> foreignExtents_;  // outermost svg/math elements
+  std::vector<std::pair<std::size_t, std::size_t>> selectExtents_;
+  std::size_t framesetAt_;
   std::vector<Element> open_;
   std::size_t cut_;
   std::string problem_;
@@ -548,26 +606,6 @@ std::string Judge(std::string_view page) {
     GumboJudge judge(part, roles);
     if (judge.Cut() >= part.size()) return judge.Verdict();
     part = part.substr(0, judge.Cut());
-  }
-}
-
-TEST(HtmlTokenizerTest, TableCasesAgreeWithGumbo) {
-  // The tables above, less what Gumbo cannot judge: a reader of a table sees that the
-  // cases there are what an HTML5 parser does.
-  std::string page;
-  for (const std::string& c : {
-           "<a title=\"1 > 0\" alt='<b>'>x</a><a href=x/>y<a b='c'd=e><a =b c\"d=e>"s,
-           "<!-- x --!>a<!--->b<!-->c<!-- -- > - -> --!->a-->b<!x <b> y>z</ b>c</3 x>d</>e"s,
-           "<!doctype html public \"a>b\">c<![CDATA[a>b]]>c"s,
-           "<title>a <b>&lt;</b></title>x<style>a</stylex>b</STYLE>c<xmp><b></xmp>"s,
-           "<script><!--<script></script>x</script>y<script><!-->a<script></script>b"s,
-           "<svg><foreignObject><style><b></style><![CDATA[x]]></foreignObject><![CDATA[y]]></svg>"s,
-           "<math><mi><title><b></title></mi><mi><mglyph><style><g></style></math>"s,
-           "<svg><g><p><![CDATA[x]]><svg><font><![CDATA[x]]><font size=2><![CDATA[x]]>"s,
-           "<div><svg><g></div><![CDATA[x]]><svg></body><![CDATA[x]]>"s,
-           "a\0b<p\0q>c\0\r\n\xFF<\xFE>\x80<b \xC3=\xC3>"s,
-       }) {
-    EXPECT_EQ(Judge(c), "") << c;
   }
 }
 
