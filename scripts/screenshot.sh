@@ -33,3 +33,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   kill "$wm"
   exit "$status"
 ' screenshot "$build_dir"
+
+# docs/progress.png: the progress dialog of a run held in the middle of a page that is
+# a pipe fed slowly, captured on its own.
+[ $# -ge 1 ] && cmake --build "$build_dir" --target progress_screenshot >/dev/null
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  "$1"/tests/ui/progress_screenshot examples docs/progress.png
+  status=$?
+  kill "$wm"
+  exit "$status"
+' screenshot "$build_dir"

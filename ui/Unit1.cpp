@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "FormControls.h"
+#include "HelpWindow.h"
 #include "LinkOptionsDialog.h"
 #include "MessageBoxes.h"
 #include "TApplication.h"
@@ -24,6 +25,7 @@
 #include "TSkinCaption.h"
 #include "TSkinData.h"
 #include "TWebBrowser.h"
+#include "WindowRun.h"
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
 #include "engine/MatcherCache.h"
@@ -33,6 +35,10 @@ TForm1* Form1 = nullptr;
 QString DefaultWebHost() { return QStringLiteral(QUILLMERE_WEB_HOST); }
 
 namespace {
+
+// QUILLMERE_WEB_HOST's default (ui/CMakeLists.txt): a name that never resolves, so a
+// build that keeps it has no maker's site to show help from.
+const QString kPlaceholderWebHost = QStringLiteral("www.quillmere.example");
 
 const QString kSourceCaption = QStringLiteral("HTML file folder: ");
 const QString kDestinationCaption = QStringLiteral("Destination folder: ");
@@ -179,8 +185,9 @@ void TForm1::Edit1Change(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
-  // The whole run happens here, before the handler returns; the window takes no input
-  // meanwhile, so nothing can change under it.
+  // The run happens before the handler returns, on a thread of its own: the window keeps
+  // painting but takes no input meanwhile, and the job is a copy, so nothing changes
+  // under it.
   RunConversion(BuildJob());
 }
 
@@ -206,15 +213,18 @@ quillmere::ConversionJob TForm1::BuildJob() const {
   return job;
 }
 
-void TForm1::RunConversion(const quillmere::ConversionJob& job) { quillmere::ConversionRun(job, *this); }
+void TForm1::RunConversion(const quillmere::ConversionJob& job) {
+  RunInWindow(this, job, FileSystemPath(Edit1->text()));
+}
 
 void TForm1::ShellTreeView2Change(QObject*, const QModelIndex&) {
   SetCaption(Label7, kDestinationCaption + ShellTreeView2->Path());
 }
 
 void TForm1::Button2Click(QObject*) {
-  // Whether a browser could be started is not reported to the user.
-  QDesktopServices::openUrl(QUrl(HelpAddress()));
+  // The maker's help page when the build has a site and a browser starts; the program's
+  // own help otherwise, which needs neither.
+  if (webHost_ == kPlaceholderWebHost || !QDesktopServices::openUrl(QUrl(HelpAddress()))) ShowHelpWindow(this);
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -224,10 +234,3 @@ void TForm1::Button3Click(QObject*) {
 
 void TForm1::FormCreate(QObject*) { WB->Navigate(BannerAddress()); }
 
-void TForm1::ShowMessage(const std::string& message) {
-  ShowMessageBox(QString::fromStdString(message));
-}
-
-void TForm1::ShowWarning(const std::string& message) {
-  ShowMessageBox(QString::fromStdString(message));
-}

@@ -9,7 +9,6 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/ConversionOptions.h"
-#include "engine/ConversionRun.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,7 +25,7 @@ class TWebBrowser;
 // The maker's web site ("host" or "host:port"), fixed when the program is built.
 QString DefaultWebHost();
 
-class TForm1 : public QWidget, public quillmere::RunReporter {
+class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
@@ -79,17 +78,14 @@ class TForm1 : public QWidget, public quillmere::RunReporter {
   void FormCreate(QObject* Sender);
 
  protected:
-  // Runs `job` to its end (Button1Click's last step); a test may watch it go by.
+  // Runs `job` to its end (Button1Click's last step), on a thread of its own behind a
+  // progress dialog, after one question when the checks find something (see
+  // WindowRun.h); a test may watch it go by.
   virtual void RunConversion(const quillmere::ConversionJob& job);
 
  private:
   // The job the controls describe, as "Start Conversion" runs it.
   quillmere::ConversionJob BuildJob() const;
-
-  // The end of a run: a plain message box, confirmed before the run returns.
-  void ShowMessage(const std::string& message) override;
-  // A finding that does not stop the run: a plain message box as well.
-  void ShowWarning(const std::string& message) override;
 
   // Not a setting the user sees: the build's web host, or a test's loopback one.
   const QString webHost_;

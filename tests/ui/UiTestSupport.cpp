@@ -56,7 +56,7 @@ QStringList FolderEntries(const QString& folder) {
                                 QDir::Name);
 }
 
-ModalAnswerer::ModalAnswerer() {
+ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton question) : question_(question) {
   timer_.setInterval(20);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
   timer_.start();
@@ -74,6 +74,7 @@ void ModalAnswerer::Answer() {
   }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || !modal->isVisible()) return;
+  if (modal->objectName() == QStringLiteral("RunProgressDialog")) return;
   auto* box = qobject_cast<QMessageBox*>(modal);
   if (!box) {
     modal->close();
@@ -83,11 +84,18 @@ void ModalAnswerer::Answer() {
   seen.title = box->windowTitle();
   seen.text = box->text();
   seen.icon = box->icon();
-  seen.buttons = static_cast<int>(box->buttons().size());
+  seen.buttons = 0;
+  for (QAbstractButton* button : box->buttons()) seen.buttons += box->buttonRole(button) != QMessageBox::ActionRole;
+  seen.informativeText = box->informativeText();
+  seen.detailedText = box->detailedText();
   QAbstractButton* ok = box->button(QMessageBox::Ok);
   seen.okIsDefault = ok && box->defaultButton() == ok;
   seen.okIsEscape = ok && box->escapeButton() == ok;
   seen_.append(seen);
+  if (question_ != QMessageBox::NoButton && box->button(QMessageBox::Yes) && box->button(QMessageBox::No)) {
+    QTest::mouseClick(box->button(question_), Qt::LeftButton);
+    return;
+  }
   // Enter answers the box the way a user would; only the default button hears it.
   QTest::keyClick(box, Qt::Key_Return);
   if (box->isVisible()) box->done(QMessageBox::Ok);

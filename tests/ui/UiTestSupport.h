@@ -47,23 +47,27 @@ struct SeenBox {
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  int buttons = 0;
+  int buttons = 0;  // OK, Yes, No...; not "Show Details..."
   bool okIsDefault = false;
   bool okIsEscape = false;
+  QString informativeText;  // the line under the message
+  QString detailedText;     // behind "Show Details..."
 };
 
 // While it lives, answers every modal box that appears by pressing Enter on it, and
-// keeps what each showed. Anything else modal is closed, and so is any pop-up menu
-// (whose entries are kept).
+// keeps what each showed; a question with Yes and No gets `question` instead (by
+// default Enter, which is No). Anything else modal is closed, and so is any pop-up menu
+// (whose entries are kept), but a run's progress dialog is left to its run.
 class ModalAnswerer : public QObject {
  public:
-  ModalAnswerer();
+  explicit ModalAnswerer(QMessageBox::StandardButton question = QMessageBox::NoButton);
   const QList<SeenBox>& Seen() const { return seen_; }
   const QList<QStringList>& Menus() const { return menus_; }
 
  private:
   void Answer();
   QTimer timer_;
+  QMessageBox::StandardButton question_;
   QList<SeenBox> seen_;
   QList<QStringList> menus_;
 };

@@ -146,8 +146,9 @@ class WindowTest : public QObject {
   void bannerNeverShowsLocalFiles();
 
  private:
-  // Runs a conversion with the mouse and returns the boxes it showed.
-  QList<uitest::SeenBox> ClickStart();
+  // Runs a conversion with the mouse and returns the boxes it showed; a question before
+  // the run gets `answer` (by default Enter, which is No).
+  QList<uitest::SeenBox> ClickStart(QMessageBox::StandardButton answer = QMessageBox::NoButton);
 };
 
 void WindowTest::init() {
@@ -168,8 +169,8 @@ void WindowTest::cleanup() {
   home->ClearDesktop();
 }
 
-QList<uitest::SeenBox> WindowTest::ClickStart() {
-  ModalAnswerer answerer;
+QList<uitest::SeenBox> WindowTest::ClickStart(QMessageBox::StandardButton answer) {
+  ModalAnswerer answerer(answer);
   QTest::mouseClick(Form1->Button1, Qt::LeftButton);
   return answerer.Seen();
 }
@@ -342,12 +343,14 @@ void WindowTest::startUp() {
   QCOMPARE(Names(Form1), (QStringList{"A.html", "b.htm", "c.txt", "d.php"}));
   QCOMPARE(QDir::currentPath(), Desktop());
 
-  // A run started at once reads the desktop and writes into it.
+  // A run started at once reads the desktop and writes into it, once the user has
+  // agreed to replacing A.html there.
   Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
   Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
-  const QList<uitest::SeenBox> boxes = ClickStart();
-  QCOMPARE(boxes.size(), 1);
-  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);
+  QCOMPARE(boxes.size(), 2);
+  QVERIFY2(boxes[0].text.contains(QStringLiteral("The destination is the source folder")), qPrintable(boxes[0].text));
+  QCOMPARE(boxes[1].text, QStringLiteral("Operation Accomplished!"));
   for (const char* output : {"A.html", "b.html", "c.html", "d.html"}) {
     QVERIFY2(ReadFile(OnDesktop(output)).contains(">Quillmere</a>"), output);
   }
@@ -554,9 +557,12 @@ void WindowTest::runWritesOutputs() {
   QVERIFY2(c.contains("href=http://example.com/q>Quillmere</a>"), c.constData());
   QVERIFY2(c.contains("href=http://example.com/q>quill\xC2\xA0mere</a>"), c.constData());
   // The window is as it was, and the list was not read again (the new outputs are not in
-  // it); a second run can start at once.
+  // it); a second run can start at once, and asks first since it replaces the outputs.
   QCOMPARE(Snapshot(Form1), before);
-  QCOMPARE(ClickStart().size(), 1);
+  const QList<uitest::SeenBox> again = ClickStart(QMessageBox::Yes);
+  QCOMPARE(again.size(), 2);
+  QVERIFY2(again[0].text.contains(QStringLiteral("4 files in the destination already exist")), qPrintable(again[0].text));
+  QCOMPARE(again[1].text, QStringLiteral("Operation Accomplished!"));
 }
 
 void WindowTest::runOptions_data() {
@@ -623,6 +629,7 @@ void WindowTest::runFailure() {
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].icon, QMessageBox::Critical);
   QCOMPARE(boxes[0].text, QStringLiteral("Invalid filename."));
+  QCOMPARE(boxes[0].informativeText, QStringLiteral("While creating ") + OnDesktop("out/A.html") + QLatin1Char('.'));
   QCOMPARE(boxes[0].buttons, 1);
   QCOMPARE(Snapshot(Form1), before);
 

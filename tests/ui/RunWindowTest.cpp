@@ -1,0 +1,379 @@
+// The window's run path, driven as a user drives it: the question before a run that
+// looks wrong, the progress dialog of a long run (and the window painting meanwhile),
+// cancelling it, the details after a run, errors that say where, and the help that
+// works without a browser.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "HelpWindow.h"
+#include "RunProgressDialog.h"
+#include "ShellNamespaceModel.h"
+#include "TApplication.h"
+#include "TShellTreeView.h"
+#include "UiTestSupport.h"
+#include "Unit1.h"
+
+using uitest::Child;
+using uitest::FolderEntries;
+using uitest::ModalAnswerer;
+using uitest::ReadFile;
+using uitest::WriteFile;
+
+namespace {
+
+uitest::TestHome* home = nullptr;
+
+QString Desktop() { return home->Desktop(); }
+QString OnDesktop(const QString& name) { return Desktop() + QLatin1Char('/') + name; }
+
+// Four files the initial filter takes, and two folders.
+void FillDesktop() {
+  WriteFile(OnDesktop("A.html"), "<html><body>\r\n<p>Quillmere A</p>\r\n</body></html>\r\n");
+  WriteFile(OnDesktop("b.htm"), "<html><body>\r\n<p>Quillmere b, Quillmere</p>\r\n</body></html>\r\n");
+  WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>nothing to link</p>\r\n</body>\r\n");
+  WriteFile(OnDesktop("d.php"), "<body>\r\n<p>Quillmere d</p>\r\n</body>\r\n");
+  QDir(Desktop()).mkdir(QStringLiteral("site"));
+  QDir(Desktop()).mkdir(QStringLiteral("out"));
+}
+
+void Select(TShellTreeView* tree, const QString& folder) {
+  tree->setCurrentIndex(Child(tree, tree->Namespace()->RootIndex(), folder));
+}
+
+// What the user sees and sets, to tell whether something changed the window.
+QStringList Snapshot() {
+  return {Form1->Memo1->toPlainText(), Form1->Memo2->toPlainText(), Form1->Edit1->text(),
+          Form1->ShellTreeView1->Path(), Form1->ShellTreeView2->Path(), Form1->Label1->text(),
+          Form1->Label7->text()};
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+}  // namespace
+
+class RunWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void questionAnsweredBothWays();
+  void noQuestionWhenNothingIsFound();
+  void longRunShowsProgressAndCancels_data();
+  void longRunShowsProgressAndCancels();
+  void detailsAfterARun();
+  void errorsSayWhere_data();
+  void errorsSayWhere();
+  void offlineHelp_data();
+  void offlineHelp();
+
+ private:
+  // Runs a conversion with the mouse and returns the boxes it showed; questions get
+  // `answer`.
+  QList<uitest::SeenBox> ClickStart(QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+    ModalAnswerer answerer(answer);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    return answerer.Seen();
+  }
+};
+
+void RunWindowTest::init() {
+  FillDesktop();
+  ModalAnswerer answerer;
+  Form1 = new TForm1(nullptr, uitest::RefusingHost());
+  Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
+  Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
+  Form1->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  QCOMPARE(answerer.Seen().size(), 0);
+}
+
+void RunWindowTest::cleanup() {
+  delete Form1;
+  Form1 = nullptr;
+  QDir::setCurrent(home->Home());
+  home->ClearDesktop();
+}
+
+void RunWindowTest::questionAnsweredBothWays() {
+  // The window starts with the desktop as source and destination: a run replaces the
+  // user's own page A.html. The keyword "href" would be linked inside every link.
+  Form1->Memo1->setPlainText(QStringLiteral("Quillmere\nhref"));
+  const QStringList window = Snapshot();
+  const QByteArray page = ReadFile(OnDesktop("A.html"));
+
+  const QList<uitest::SeenBox> refused = ClickStart(QMessageBox::No);
+  QCOMPARE(refused.size(), 1);
+  const uitest::SeenBox& question = refused[0];
+  QCOMPARE(question.title, QStringLiteral("Quillmere"));
+  QCOMPARE(question.icon, QMessageBox::Warning);
+  QCOMPARE(question.buttons, 2);
+  QVERIFY2(question.text.startsWith(QStringLiteral("Before this conversion:\n\n\u2022 The destination is the source "
+                                                   "folder: 1 of the source files will be replaced")),
+           qPrintable(question.text));
+  QVERIFY2(question.text.contains(QStringLiteral("\u2022 The keyword \"href\" occurs in the link markup")),
+           qPrintable(question.text));
+  QVERIFY(question.text.endsWith(QStringLiteral("\n\nConvert anyway?")));
+  QVERIFY2(question.informativeText.contains(QStringLiteral("clean linking mode")), qPrintable(question.informativeText));
+  // No: back to the window as it was, nothing written.
+  QCOMPARE(Snapshot(), window);
+  QCOMPARE(ReadFile(OnDesktop("A.html")), page);
+  QCOMPARE(FolderEntries(Desktop()), (QStringList{"A.html", "b.htm", "c.txt", "d.php", "out", "site"}));
+
+  // Enter answers No as well: it is the default.
+  const QList<uitest::SeenBox> entered = ClickStart();
+  QCOMPARE(entered.size(), 1);
+  QCOMPARE(ReadFile(OnDesktop("A.html")), page);
+
+  // Yes: the run goes ahead.
+  const QList<uitest::SeenBox> accepted = ClickStart(QMessageBox::Yes);
+  QCOMPARE(accepted.size(), 2);
+  QCOMPARE(accepted[1].text, QStringLiteral("Operation Accomplished!"));
+  QVERIFY(ReadFile(OnDesktop("A.html")).contains(">Quillmere</a>"));
+}
+
+void RunWindowTest::noQuestionWhenNothingIsFound() {
+  Select(Form1->ShellTreeView2, QStringLiteral("out"));
+  const QList<uitest::SeenBox> boxes = ClickStart();
+  QCOMPARE(boxes.size(), 1);
+  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  QCOMPARE(FolderEntries(OnDesktop("out")), (QStringList{"A.html", "b.html", "c.html", "d.html"}));
+}
+
+void RunWindowTest::longRunShowsProgressAndCancels_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Cancel button") << "button";
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("closing the window") << "close";
+}
+
+void RunWindowTest::longRunShowsProgressAndCancels() {
+  QFETCH(QString, how);
+  // site/: a.htm, then b.htm, which becomes a pipe once the list has taken it, so the
+  // run waits for this test in the middle of it, then c.htm, a link (so that the files go
+  // one after the other and nothing reads the pipe ahead).
+  std::string block = "<body>\n";
+  while (block.size() < (3u << 17)) block += "<p>Quillmere in a long page</p>\n";
+  WriteFile(OnDesktop("site/a.htm"), QByteArray::fromStdString(block));
+  WriteFile(OnDesktop("site/b.htm"), "");
+  QDir(home->Home()).mkdir(QStringLiteral("elsewhere"));
+  WriteFile(home->Home() + QStringLiteral("/elsewhere/c.htm"), "<body>\n<p>Quillmere</p>\n</body>\n");
+  QVERIFY(QFile::link(home->Home() + QStringLiteral("/elsewhere/c.htm"), OnDesktop("site/c.htm")));
+  Select(Form1->ShellTreeView1, QStringLiteral("site"));
+  Select(Form1->ShellTreeView2, QStringLiteral("out"));
+  WriteFile(OnDesktop("out/b.html"), "an older output");
+  const QString pipe = OnDesktop("site/b.htm");
+  QVERIFY(QFile::remove(pipe));
+  QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  const QString memo = Form1->Memo1->toPlainText();
+
+  std::atomic<bool> cancelled{false};
+  const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);  // the run closes the pipe first
+  std::thread writer([&] {
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t first = ::write(fd, block.data(), block.size());
+    for (int i = 0; i < 6000 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    [[maybe_unused]] const ssize_t rest = ::write(fd, block.data(), block.size());
+    ::close(fd);
+  });
+
+  // What the test saw while the run waited on the pipe.
+  QString title, file, count, time;
+  int bar = -1;
+  bool repainted = false, inputTaken = true, acted = false;
+  PaintCounter paints(Form1);
+  QTimer hand;
+  hand.setInterval(20);
+  QObject::connect(&hand, &QTimer::timeout, [&] {
+    auto* dialog = Form1->findChild<RunProgressDialog*>();
+    if (acted || !dialog || !dialog->isVisible() || dialog->FileLabel->text() != QStringLiteral("b.htm")) return;
+    acted = true;
+    title = dialog->windowTitle();
+    file = dialog->FileLabel->text();
+    count = dialog->CountLabel->text();
+    time = dialog->TimeLabel->text();
+    bar = dialog->Bar->value();
+    // The window still paints, and takes no typing.
+    const int before = paints.count;
+    Form1->update();
+    repainted = QTest::qWaitFor([&] { return paints.count > before; }, 5000);
+    QTest::keyClicks(Form1->Memo1, QStringLiteral("typed"));
+    inputTaken = Form1->Memo1->toPlainText() != memo;
+    if (how == QStringLiteral("button")) {
+      QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    } else if (how == QStringLiteral("escape")) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+      QCloseEvent close;
+      QApplication::sendEvent(Form1, &close);
+      QVERIFY(!close.isAccepted());
+    }
+    QVERIFY(!dialog->CancelButton->isEnabled());
+    QCOMPARE(dialog->FileLabel->text(), QStringLiteral("Cancelling..."));
+    cancelled = true;
+  });
+  hand.start();
+  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);  // b.html is there already
+  hand.stop();
+  cancelled = true;
+  writer.join();
+  std::signal(SIGPIPE, oldPipeHandler);
+
+  QVERIFY(acted);
+  QCOMPARE(title, QStringLiteral("Quillmere"));
+  QCOMPARE(file, QStringLiteral("b.htm"));
+  QCOMPARE(count, QStringLiteral("File 2 of 3"));
+  QVERIFY2(bar > 0 && bar < 1000, qPrintable(QString::number(bar)));
+  QVERIFY2(time.startsWith(QStringLiteral("Elapsed 0:0")), qPrintable(time));
+  QVERIFY(repainted);
+  QVERIFY(!inputTaken);
+  QVERIFY(Form1->isVisible());
+  QCOMPARE(boxes.size(), 2);
+  QCOMPARE(boxes[1].text, QStringLiteral("Conversion cancelled: 1 of 3 files converted."));
+  QCOMPARE(boxes[1].icon, QMessageBox::NoIcon);
+  // a.html complete, b.html as it was, nothing of c.htm, no temporary file.
+  QCOMPARE(FolderEntries(OnDesktop("out")), (QStringList{"a.html", "b.html"}));
+  QCOMPARE(ReadFile(OnDesktop("out/b.html")), QByteArray("an older output"));
+  const QByteArray first = ReadFile(OnDesktop("out/a.html"));
+  QVERIFY(first.endsWith(">Quillmere</a> in a long page</p>\r\n"));
+  QCOMPARE(first.count(">Quillmere</a>"), QByteArray::fromStdString(block).count("Quillmere"));
+}
+
+void RunWindowTest::detailsAfterARun() {
+  Select(Form1->ShellTreeView2, QStringLiteral("out"));
+  const QList<uitest::SeenBox> boxes = ClickStart();
+  QCOMPARE(boxes.size(), 1);
+  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  QCOMPARE(boxes[0].buttons, 1);
+  QVERIFY(boxes[0].okIsDefault);
+  const QString details = boxes[0].detailedText;
+  QVERIFY2(details.startsWith(QStringLiteral("Files converted: 4 of 4\nLinks inserted: 4\n")), qPrintable(details));
+  QVERIFY2(details.contains(QStringLiteral("Keywords linked most often:\n  Quillmere: 4 links in 3 files\n")),
+           qPrintable(details));
+  QVERIFY2(details.endsWith(QStringLiteral("Files with no links (1):\n  c.txt\n")), qPrintable(details));
+}
+
+void RunWindowTest::errorsSayWhere_data() {
+  QTest::addColumn<QString>("problem");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("doing");
+  QTest::addColumn<QString>("path");  // on the desktop
+  QTest::addColumn<QStringList>("finished");
+  QTest::newRow("missing destination") << "missing" << "Invalid filename." << "creating" << "out/A.html"
+                                       << QStringList{};
+  QTest::newRow("vanished source") << "vanished" << "File not found." << "reading" << "c.txt"
+                                   << QStringList{"A.html", "b.htm"};
+  QTest::newRow("read-only output") << "read-only" << "File access denied." << "creating" << "out/b.html"
+                                    << QStringList{"A.html"};
+}
+
+void RunWindowTest::errorsSayWhere() {
+  QFETCH(QString, problem);
+  QFETCH(QString, message);
+  QFETCH(QString, doing);
+  QFETCH(QString, path);
+  QFETCH(QStringList, finished);
+  Select(Form1->ShellTreeView2, QStringLiteral("out"));
+  if (problem == QStringLiteral("missing")) QVERIFY(QDir(OnDesktop("out")).removeRecursively());
+  if (problem == QStringLiteral("vanished")) QVERIFY(QFile::remove(OnDesktop("c.txt")));
+  if (problem == QStringLiteral("read-only")) {
+    WriteFile(OnDesktop("out/b.html"), "old");
+    QFile::setPermissions(OnDesktop("out/b.html"), QFile::ReadOwner);
+  }
+  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);
+  QVERIFY(!boxes.isEmpty());
+  const uitest::SeenBox& error = boxes.last();
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(error.text, message);
+  QCOMPARE(error.informativeText, QStringLiteral("While %1 %2.").arg(doing, OnDesktop(path)));
+  QString finishedText = QStringLiteral("Finished before the failure: %1 of 4 files%2\n")
+                             .arg(finished.size())
+                             .arg(finished.isEmpty() ? QStringLiteral(".") : QStringLiteral(":"));
+  for (const QString& name : finished) finishedText += QStringLiteral("  ") + name + QLatin1Char('\n');
+  QVERIFY2(error.detailedText.startsWith(finishedText), qPrintable(error.detailedText));
+}
+
+void RunWindowTest::offlineHelp_data() {
+  QTest::addColumn<bool>("placeholder");
+  QTest::newRow("the build's placeholder host") << true;
+  QTest::newRow("no browser can be started") << false;
+}
+
+void RunWindowTest::offlineHelp() {
+  QFETCH(bool, placeholder);
+  std::unique_ptr<TForm1> window;
+  TForm1* form = Form1;
+  // No browser to be found: an empty search path and no BROWSER.
+  const QByteArray path = qgetenv("PATH");
+  const QByteArray browser = qgetenv("BROWSER");
+  qputenv("PATH", home->Home().toUtf8() + "/no-programs");
+  qunsetenv("BROWSER");
+  if (placeholder) {
+    window = std::make_unique<TForm1>(nullptr, QStringLiteral("www.quillmere.example"));
+    form = window.get();
+  }
+  ModalAnswerer answerer;
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+
+  auto* help = form->findChild<HelpWindow*>();
+  QVERIFY(help);
+  QVERIFY(help->isVisible());
+  QVERIFY(help->isWindow());
+  QCOMPARE(help->windowTitle(), QStringLiteral("Quillmere Help"));
+  const QString text = help->toPlainText();
+  for (const char* part : {"The window", "Command line", "Which files a run takes", "Start Conversion"}) {
+    QVERIFY2(text.contains(QLatin1String(part)), part);
+  }
+  for (const char* part : {"Tests and fuzzing", "Dependencies", "Tests of the window"}) {
+    QVERIFY2(!text.contains(QLatin1String(part)), part);
+  }
+  QCOMPARE(answerer.Seen().size(), 0);
+  // A second click brings the same window back.
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  QCOMPARE(form->findChildren<HelpWindow*>().size(), 1);
+  qputenv("PATH", path);
+  if (!browser.isEmpty()) qputenv("BROWSER", browser);
+}
+
+int main(int argc, char** argv) {
+  uitest::TestHome testHome;  // before the application object: Qt reads HOME early
+  home = &testHome;
+  TApplication application(argc, argv);
+  application.SetTitle(QStringLiteral("Quillmere"));
+  RunWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "RunWindowTest.moc"
