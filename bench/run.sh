@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
-# Benchmarks quillmere-cli against `cp -r` of the same tree and against the
-# straightforward engine, and prints one Markdown table.
+# Benchmarks quillmere-cli against `cp -r` of the same tree, a copy through user space
+# and the straightforward engine, and prints Markdown tables: the site with lists of
+# several sizes (the compiled list kept and not), lists of the site's most common words
+# (whose links multiply), single long lines, a run split into shards, and the clean mode.
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
 #
 # Wall times are medians of RUNS runs (default 5) with a warm cache; peak memory is the
 # largest resident set /usr/bin/time saw. The reference runs once, and only where it
-# finishes in reasonable time (REFERENCE_MAX keywords, default 1000).
+# finishes in reasonable time (REFERENCE_MAX keywords, default 1000). BUILD_DIR names a
+# build to measure instead of building build/. Compiled lists are kept in a cache folder
+# of the benchmark's own, empty when it starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh wamerican time $(grep -v '^#' scripts/packages.txt)
-scripts/build.sh >/dev/null
+if [ -z "${BUILD_DIR:-}" ]; then
+  scripts/build.sh >/dev/null
+fi
+build="${BUILD_DIR:-$PWD/build}"
 
 corpus="${1:-/tmp/quillmere-bench}"
 runs="${RUNS:-5}"
 reference_max="${REFERENCE_MAX:-1000}"
-cli="$PWD/build/cli/quillmere-cli"
-reference="$PWD/build/bench/reference_convert"
+cli="$build/cli/quillmere-cli"
+reference="$build/bench/reference_convert"
+copy="$build/bench/copy_tree"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache"
 
 if [ ! -f "$corpus/urls.txt" ]; then
   echo "Writing the corpus to $corpus ..." >&2
-  build/bench/make_corpus /usr/share/dict/american-english "$corpus"
+  "$build/bench/make_corpus" /usr/share/dict/american-english "$corpus"
 fi
 
 # Prints "SECONDS PEAK_KB" for one run of the command; the output folder is emptied first.
+# A run that fails leaves its message in $work/failed.
 time_once() {
   rm -rf "$work/out" && mkdir "$work/out"
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null
+  if ! /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null 2>"$work/err"; then
+    grep -v '^Command exited' "$work/err" | tail -1 >"$work/failed"
+  fi
   end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 )) $(cat "$work/mem")"
+  echo "$(( (end - start) / 1000 )) $(tail -1 "$work/mem")"
 }
 
 # Prints "MEDIAN_SECONDS PEAK_KB" over $runs runs, after one warm-up run.
@@ -52,44 +64,108 @@ time_median() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1fx", a / b }'; }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'; }
 
+# "MEDIAN_SECONDS" of copying the output tree the last run left in $work/out, and its
+# size in MB: the floor for a run that writes that much. The output stays in $work/out.
+output_copy() {
+  rm -rf "$work/result" && mv "$work/out" "$work/result"
+  local mb
+  mb=$(du -sm "$work/result" | cut -f1)
+  read -r out_cp_s _ < <(time_median cp -r "$work/result/." "$work/out")
+  rm -rf "$work/out" && mv "$work/result" "$work/out"
+  echo "$out_cp_s $mb"
+}
+
 site_mb=$(du -sm "$corpus/site" | cut -f1)
-echo "Corpus: $(ls "$corpus/site" | wc -l) files, ${site_mb} MB; $(nproc) cores; median of $runs runs."
+echo "Corpus: $(ls "$corpus/site" | wc -l) files, ${site_mb} MB; $(nproc) cores; median of $runs runs;" \
+  "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
-echo "| input | keywords | quillmere-cli | cp -r | cli / cp | reference | reference / cli | peak memory | output | cp -r of the output |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| input | keywords | quillmere-cli | cp -r | user-space copy | cli / cp | cli / copy | reference | reference / cli | peak memory | output | cp -r of the output |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 
 read -r cp_s _ < <(time_median cp -r "$corpus/site/." "$work/out")
+read -r copy_s _ < <(time_median "$copy" "$corpus/site" "$work/out")
 declare -A classic_s
-for n in 10 1000 10000 100000; do
-  read -r cli_s cli_kb < <(time_median "$cli" --seed 1 -k "$corpus/keywords-$n.txt" -u "$corpus/urls.txt" \
+# site_row LABEL N [OPTION...]: the classic mode over the site with keyword list N.
+site_row() {
+  local label=$1 n=$2
+  shift 2
+  read -r cli_s cli_kb < <(time_median "$cli" "$@" --seed 1 -k "$corpus/keywords-$n.txt" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
-  classic_s[$n]=$cli_s
-  # What copying the output alone costs: a floor for a run that writes that much.
-  rm -rf "$work/result" && mv "$work/out" "$work/result"
-  out_mb=$(du -sm "$work/result" | cut -f1)
-  read -r out_cp_s _ < <(time_median cp -r "$work/result/." "$work/out")
-  rm -rf "$work/result"
+  read -r out_cp_s out_mb < <(output_copy)
   ref_cell="-"; ref_ratio="-"
-  if (( n <= reference_max )); then
+  if (( n <= reference_max )) && [ $# -eq 0 ]; then
     read -r ref_s _ < <(time_once "$reference" 1 "$corpus/keywords-$n.txt" "$corpus/urls.txt" "$corpus/site" "$work/out" |
       awk '{ printf "%.3f %d\n", $1 / 1e6, $2 }')
     ref_cell="${ref_s} s"; ref_ratio=$(ratio "$ref_s" "$cli_s")
   fi
-  echo "| site | $n | ${cli_s} s | ${cp_s} s | $(ratio "$cli_s" "$cp_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | ${out_mb} MB | ${out_cp_s} s |"
+  echo "| $label | $n | ${cli_s} s | ${cp_s} s | ${copy_s} s | $(ratio "$cli_s" "$cp_s") | $(ratio "$cli_s" "$copy_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | ${out_mb} MB | ${out_cp_s} s |"
+}
+for n in 10 1000 10000 100000; do
+  # After the warm-up run the compiled list comes from the cache.
+  site_row site "$n"
+  classic_s[$n]=$cli_s
 done
+site_row "site, list compiled every run (--no-cache)" 100000 --no-cache
 
-# Building the matcher for the largest list, apart: a run over an empty folder.
+# Preparing the largest list, apart: runs over an empty folder, compiling the list and
+# loading it from the cache.
 mkdir -p "$work/empty"
-read -r compile_s compile_kb < <(time_median "$cli" -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
-echo "| empty folder (list preparation only) | 100000 | ${compile_s} s | - | - | - | - | $(mb "$compile_kb") | - | - |"
+read -r compile_s compile_kb < <(time_median "$cli" --no-cache -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
+echo "| empty folder: list compiled (--no-cache) | 100000 | ${compile_s} s | - | - | - | - | - | - | $(mb "$compile_kb") | - | - |"
+read -r load_s load_kb < <(time_median "$cli" -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
+echo "| empty folder: list loaded from the cache | 100000 | ${load_s} s | - | - | - | - | - | - | $(mb "$load_kb") | - | - |"
 
 for name in long-line long-line-10x; do
   size=$(du -m "$corpus/$name/line.htm" | cut -f1)
   read -r cp_line _ < <(time_median cp -r "$corpus/$name/." "$work/out")
+  read -r copy_line _ < <(time_median "$copy" "$corpus/$name" "$work/out")
   read -r line_s line_kb < <(time_median "$cli" --seed 1 -k "$corpus/needle.txt" -u "$corpus/urls.txt" \
     "$corpus/$name" "$work/out")
-  echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | $(ratio "$line_s" "$cp_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB | - |"
+  echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | ${copy_line} s | $(ratio "$line_s" "$cp_line") | $(ratio "$line_s" "$copy_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB | - |"
 done
+
+# Lists of the site's own most common words, markup words included ("a", "href",
+# "span", ...): every link the classic mode inserts holds some of them, so later
+# keywords are linked inside earlier links and the output multiplies. On the whole site
+# the 10-word list writes about 38 GB, so these rows take its first pages.
+sample_pages="${SAMPLE_PAGES:-20}"
+mkdir "$work/sample"
+find "$corpus/site" -maxdepth 1 -type f -name '*.htm' | sort | head -n "$sample_pages" | xargs cp -t "$work/sample"
+bench/common_words.sh 1000 "$corpus/site" >"$work/common-1000.txt"
+head -n 10 "$work/common-1000.txt" >"$work/common-10.txt"
+echo
+echo "| input | keywords | quillmere-cli | peak memory | output | cp -r of the output | cli / cp of the output |"
+echo "|---|---|---|---|---|---|---|"
+for n in 10 1000; do
+  rm -f "$work/failed"
+  read -r grow_s grow_kb < <(time_median "$cli" --seed 1 -k "$work/common-$n.txt" -u "$corpus/urls.txt" "$work/sample" "$work/out")
+  if [ -s "$work/failed" ]; then
+    echo "| first $sample_pages pages ($(du -sm "$work/sample" | cut -f1) MB) | $n most common words | fails after ${grow_s} s: $(cat "$work/failed") | $(mb "$grow_kb") | - | - | - |"
+    continue
+  fi
+  read -r grow_cp_s grow_mb < <(output_copy)
+  echo "| first $sample_pages pages ($(du -sm "$work/sample" | cut -f1) MB) | $n most common words | ${grow_s} s | $(mb "$grow_kb") | ${grow_mb} MB | ${grow_cp_s} s | $(ratio "$grow_s" "$grow_cp_s") |"
+done
+rm -rf "$work/out"
+
+# A run split into two shards run side by side by GNU parallel, against one run: the plan
+# (the counting pass alone), then the shards from it; the trees must be the same.
+shards="${SHARDS:-2}"
+mkdir -p "$work/one"
+"$cli" --seed 1 -k "$corpus/keywords-1000.txt" -u "$corpus/urls.txt" "$corpus/site" "$work/one" >/dev/null
+read -r one_s one_kb < <(time_median "$cli" --seed 1 -k "$corpus/keywords-1000.txt" -u "$corpus/urls.txt" "$corpus/site" "$work/out")
+read -r plan_s plan_kb < <(time_median "$cli" --seed 1 -k "$corpus/keywords-1000.txt" -u "$corpus/urls.txt" \
+  --write-plan "$work/site.plan" "$corpus/site" "$work/out")
+read -r shard_s shard_kb < <(time_median parallel --will-cite -j "$shards" --halt now,fail=1 "$cli" \
+  -k "$corpus/keywords-1000.txt" -u "$corpus/urls.txt" --plan "$work/site.plan" --shard "{}/$shards" \
+  "$corpus/site" "$work/out" ::: $(seq "$shards"))
+same=$(diff -rq "$work/one" "$work/out" >/dev/null && echo yes || echo NO)
+echo
+echo "| run of the site, 1000 keywords | time | peak memory of one process | / one run |"
+echo "|---|---|---|---|"
+echo "| one run (counting pass and conversion on $(nproc) threads) | ${one_s} s | $(mb "$one_kb") | 1.0x |"
+echo "| --write-plan: the counting pass alone | ${plan_s} s | $(mb "$plan_kb") | $(ratio "$plan_s" "$one_s") |"
+echo "| $shards shards from the plan under \`parallel -j $shards\` (same bytes as one run: $same) | ${shard_s} s | $(mb "$shard_kb") | $(ratio "$shard_s" "$one_s") |"
 
 # The clean mode on the same corpus and lists, default clean settings (one link per
 # keyword and file, whole words), both on all cores.
