@@ -2,52 +2,91 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 
 #include "engine/KeywordLinker.h"
 #include "engine/MemoryBudget.h"
+#include "engine/VectorRoom.h"
 
 namespace quillmere {
 namespace {
 
-// Rewrite buffers larger than this are given back after their segment.
+// Storage larger than this is given back after its segment.
 constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+
+// Rewriting a text costs about its length per keyword. A segment moves to the piece table
+// once its rewrites have read this many times its present length (plus the slack below),
+// which bounds their cost by a few times the text written, and spares short segments the
+// table's start-up: a second pass of the matcher and the index of "<" and ">".
+constexpr std::size_t kRewritesPerLength = 4;
+constexpr std::size_t kRewriteSlack = std::size_t{16} << 10;
+
+bool ByKeywordThenStart(const KeywordIndex::Match& a, const KeywordIndex::Match& b) {
+  return a.keyword != b.keyword ? a.keyword < b.keyword : a.start < b.start;
+}
 
 }  // namespace
 
 SegmentLinker::SegmentLinker(const ConversionJob& job)
-    : job_(job), index_(job.keywords), jumps_(job.keywords.size()), queuedInRound_(job.keywords.size(), 0) {
-  linksAreSealed_ = std::none_of(job.keywords.begin(), job.keywords.end(), [](const std::string& keyword) {
-    return keyword.find_first_of("<>") != std::string::npos;
-  });
-  if (!linksAreSealed_) return;
-  for (std::size_t u = 0; u <= job.urls.size(); ++u) {
-    std::string opening;
-    AppendLinkMarkup(opening, "", u < job.urls.size() ? std::string_view(job.urls[u]) : std::string_view(),
-                     job.options);
-    opening.resize(opening.size() - 4);  // without the "</a>" of the empty keyword
-    inUrlPart_.push_back(KeywordsIn(opening));
+    : job_(job),
+      index_(job.keywords),
+      jumps_(job.keywords.size()),
+      queuedInRound_(job.keywords.size(), 0),
+      openingSource_(std::max<std::size_t>(job.urls.size(), 1), 0),
+      markupMatches_(1),
+      markupKeywords_(1),
+      crossesEdges_(index_.DistinctCount(), false),
+      spans_(1),
+      rewritesPerLength_(kRewritesPerLength),
+      rewriteSlack_(kRewriteSlack) {
+  for (std::size_t position = 0; position < job.keywords.size(); ++position) {
+    const std::uint32_t distinct = index_.DistinctAt(position);
+    if (distinct == KeywordIndex::kNoKeyword || job.keywords[position].find_first_of("<>") == std::string::npos) {
+      continue;
+    }
+    crossesEdges_[distinct] = true;
+    crossingPositions_.push_back(static_cast<std::uint32_t>(position));
   }
-  inClosingTag_ = KeywordsIn("</a>");
-  inKeyword_.resize(index_.DistinctCount());
-  inKeywordKnown_.resize(index_.DistinctCount());
+  closingSource_ = AddMarkup("</a>");
 }
 
-std::vector<std::uint32_t> SegmentLinker::KeywordsIn(std::string_view text) {
-  matches_.clear();
-  index_.FindAll(text, matches_);
-  std::vector<std::uint32_t> found;
-  for (const KeywordIndex::Match& match : matches_) {
-    if (std::find(found.begin(), found.end(), match.keyword) == found.end()) found.push_back(match.keyword);
+PieceTable::SourceId SegmentLinker::AddMarkup(std::string markup) {
+  const PieceTable::SourceId source = table_.AddSource(std::move(markup));
+  std::vector<Match> matches;
+  index_.FindAll(table_.Source(source), matches);
+  std::sort(matches.begin(), matches.end(), ByKeywordThenStart);
+  std::vector<std::uint32_t> keywords;
+  for (const Match& match : matches) {
+    if (keywords.empty() || keywords.back() != match.keyword) keywords.push_back(match.keyword);
   }
-  return found;
+  markupBytes_ += table_.Source(source).size() + StorageBytes(matches) + StorageBytes(keywords);
+  markupMatches_.resize(source + 1);
+  markupKeywords_.resize(source + 1);
+  spans_.resize(source + 1);
+  markupMatches_[source] = std::move(matches);
+  markupKeywords_[source] = std::move(keywords);
+  return source;
 }
 
-const std::vector<std::uint32_t>& SegmentLinker::KeywordsInKeyword(std::uint32_t distinct) {
-  if (!inKeywordKnown_[distinct]) {
-    inKeywordKnown_[distinct] = true;
-    inKeyword_[distinct] = KeywordsIn(job_.keywords[index_.Positions(distinct)[0]]);
+PieceTable::SourceId SegmentLinker::OpeningSource(std::size_t url) {
+  if (openingSource_[url] == 0) {
+    std::string markup;
+    AppendLinkMarkup(markup, "", url < job_.urls.size() ? std::string_view(job_.urls[url]) : std::string_view(),
+                     job_.options);
+    markup.resize(markup.size() - 4);  // without the "</a>" of the empty keyword
+    openingSource_[url] = AddMarkup(std::move(markup));
   }
-  return inKeyword_[distinct];
+  return openingSource_[url];
+}
+
+std::size_t SegmentLinker::HeldBytes() const {
+  return firstBuffer_.capacity() + secondBuffer_.capacity() + StorageBytes(markupStarts_) + table_.HeldBytes() +
+         StorageBytes(matches_) + StorageBytes(spans_) + StorageBytes(found_) + StorageBytes(insertions_) +
+         window_.capacity() + StorageBytes(queue_) + markupBytes_;
+}
+
+std::size_t SegmentLinker::RoomBeside(std::size_t own) const {
+  return RoomLeft(room_, HeldBytes() + outBytes_ - own);
 }
 
 void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
@@ -59,37 +98,142 @@ void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
   }
 }
 
-void SegmentLinker::RescanAroundLinks(std::string_view segment, std::size_t markupLength,
-                                      std::size_t after, std::size_t outBytes) {
-  // A later keyword that overlaps a new link lies within (longest keyword - 1) bytes of
-  // it; neighbouring windows are merged so that no byte is scanned twice.
-  const std::size_t reach = index_.LongestKeyword() - 1;
-  matches_.clear();
-  std::size_t i = 0;
-  while (i < markupStarts_.size()) {
-    const std::size_t begin = markupStarts_[i] > reach ? markupStarts_[i] - reach : 0;
-    std::size_t end = markupStarts_[i] + markupLength + reach;
-    while (++i < markupStarts_.size() && markupStarts_[i] <= end + reach) {
-      end = markupStarts_[i] + markupLength + reach;
+bool SegmentLinker::RewriteTurn(std::string_view& current, const std::string& keyword, std::string_view url,
+                                std::uint32_t position, std::uint32_t urlIndex) {
+  LinkCounter* const links = context_ ? &context_->Links() : nullptr;
+  std::vector<std::size_t>* const starts = links ? &markupStarts_ : nullptr;
+  markupStarts_.clear();
+  // The line grows here; the other buffer (perhaps the current text) and `out` stay
+  // held meanwhile.
+  const std::size_t own = spare_->capacity() + StorageBytes(markupStarts_);
+  if (!InsertKeywordLinksInto(current, keyword, url, job_.options, *spare_, starts, RoomBeside(own))) return false;
+  if (links) {
+    links->Add(position, markupStarts_.size());
+    if (links->KeepsRecords()) {
+      // Each link before an occurrence moved it by the markup added around a keyword.
+      const std::size_t added = LinkMarkupLength(keyword.size(), url.size(), job_.options) - keyword.size();
+      for (std::size_t i = 0; i < markupStarts_.size(); ++i) {
+        links->Record(position, urlIndex, current, markupStarts_[i] - i * added, keyword.size());
+      }
     }
-    end = std::min(end, segment.size());
-    index_.FindAll(segment.substr(begin, end - begin), matches_, 0,
-                   KeywordIndex::MatchesWithin(RoomLeft(room_, HeldBytes() + outBytes)));
   }
-  for (const KeywordIndex::Match& match : matches_) Enqueue(match.keyword, after);
+  current = *spare_;
+  spare_ = spare_ == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
+  return true;
 }
 
-void SegmentLinker::CountLinks(std::uint32_t position, std::uint32_t url, std::string_view before,
-                               std::string_view urlText) {
-  LinkCounter& links = context_->Links();
-  links.Add(position, markupStarts_.size());
-  if (!links.KeepsRecords()) return;
-  // Each link before an occurrence moved it by the markup added around a keyword.
-  const std::size_t length = job_.keywords[position].size();
-  const std::size_t added = LinkMarkupLength(length, urlText.size(), job_.options) - length;
-  for (std::size_t i = 0; i < markupStarts_.size(); ++i) {
-    links.Record(position, url, before, markupStarts_[i] - i * added, length);
+void SegmentLinker::StartPieces(std::string_view text) {
+  matches_.clear();
+  index_.FindAll(text, matches_, 0, KeywordIndex::MatchesWithin(RoomBeside(StorageBytes(matches_))));
+  std::sort(matches_.begin(), matches_.end(), ByKeywordThenStart);
+  table_.Reset(text, RoomBeside(table_.HeldBytes()));
+}
+
+SegmentLinker::SourceSpan& SegmentLinker::OccurrencesIn(PieceTable::SourceId source, std::uint32_t distinct) {
+  SourceSpan& span = spans_[source];
+  if (span.turn != turn_) {
+    const std::vector<Match>& matches = source == PieceTable::kOriginal ? matches_ : markupMatches_[source];
+    const auto [first, last] = std::equal_range(matches.begin(), matches.end(), Match{0, 0, distinct},
+                                                [](const Match& a, const Match& b) { return a.keyword < b.keyword; });
+    span.turn = turn_;
+    span.first = matches.data() + (first - matches.begin());
+    span.last = matches.data() + (last - matches.begin());
   }
+  return span;
+}
+
+void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct) {
+  found_.clear();
+  const std::size_t length = keyword.size();
+  const bool crosses = crossesEdges_[distinct] && length > 1;
+  const bool onlyWithinBody = job_.options.onlyWithinBody;
+  PieceTable::ByteFinder lessThan(table_, '<');
+  PieceTable::ByteFinder greaterThan(table_, '>');
+  // As in InsertKeywordLinks: every search starts at p, in the text as the turn found it.
+  std::size_t p = 0;
+  // Takes or passes over the occurrence at `at` (in piece `piece`, which begins at
+  // `pieceStart`); false when no later occurrence can be linked.
+  auto take = [&](std::size_t at, std::size_t piece, std::size_t pieceStart) {
+    if (at < p) return true;
+    if (onlyWithinBody) {
+      const std::size_t l = lessThan.From(p);
+      const std::size_t g = greaterThan.From(p);
+      if (l == PieceTable::kNowhere || at >= l) {
+        if (g == PieceTable::kNowhere) return false;  // no tag ever closes after it
+        if (g >= at) {                                // inside a tag
+          p = g + 1;
+          return true;
+        }
+      }
+    }
+    if (found_.size() == found_.capacity()) {
+      ReserveItemsWithin(found_, found_.size() + 1, RoomBeside(StorageBytes(found_)));
+    }
+    found_.push_back(Found{at, piece, pieceStart});
+    p = at + length + 1;
+    return true;
+  };
+
+  const std::span<const PieceTable::Piece> pieces = table_.Pieces();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < pieces.size(); start += pieces[i++].Size()) {
+    const PieceTable::Piece& piece = pieces[i];
+    const std::size_t end = start + piece.Size();
+    if (end <= p) continue;  // whatever begins in it begins before p
+    const SourceSpan& span = spans_[piece.source].turn == turn_ ? spans_[piece.source]
+                                                                 : OccurrencesIn(piece.source, distinct);
+    if (span.first != span.last) {
+      const std::size_t from = piece.begin + (p > start ? p - start : 0);
+      const Match* match = std::lower_bound(span.first, span.last, from,
+                                            [](const Match& m, std::size_t at) { return m.start < at; });
+      for (; match != span.last && match->end <= piece.end; ++match) {
+        if (!take(start + (match->start - piece.begin), i, start)) return;
+      }
+    }
+    if (crosses && i + 1 < pieces.size()) {
+      // An occurrence that begins in this piece and ends in a later one begins in its
+      // last (length - 1) bytes and ends within (length - 1) bytes after it.
+      const std::size_t from = std::max(end - std::min(piece.Size(), length - 1), p);
+      if (from >= end) continue;
+      window_.clear();
+      ReserveWithin(window_, end + length - 1 - from, RoomBeside(window_.capacity()));
+      table_.AppendRange(i, start, from, end + length - 1, window_);
+      for (std::size_t at = window_.find(keyword); at != std::string::npos && from + at < end;
+           at = window_.find(keyword, at + 1)) {
+        if (!take(from + at, i, start)) return;
+      }
+    }
+  }
+}
+
+bool SegmentLinker::PieceTurn(const std::string& keyword, std::uint32_t distinct, PieceTable::SourceId opening,
+                              std::uint32_t position, std::uint32_t urlIndex) {
+  ++turn_;
+  FindLinks(keyword, distinct);
+  if (found_.empty()) return false;
+  if (context_) {
+    LinkCounter& links = context_->Links();
+    links.Add(position, found_.size());
+    if (links.KeepsRecords()) {
+      for (const Found& link : found_) {
+        const std::size_t from = link.at > kLinkContextBytes ? link.at - kLinkContextBytes : 0;
+        // One byte more than the record keeps: it looks at the byte after its end.
+        const std::size_t to = link.at + keyword.size() + kLinkContextBytes + 1;
+        window_.clear();
+        ReserveWithin(window_, to - from, RoomBeside(window_.capacity()));
+        table_.AppendRange(link.piece, link.pieceStart, from, to, window_);
+        links.Record(position, urlIndex, window_, link.at - from, keyword.size());
+      }
+    }
+  }
+  insertions_.clear();
+  ReserveItemsWithin(insertions_, 2 * found_.size(), RoomBeside(StorageBytes(insertions_)));
+  for (const Found& link : found_) {
+    insertions_.push_back({link.at, opening});
+    insertions_.push_back({link.at + keyword.size(), closingSource_});
+  }
+  table_.Insert(insertions_, RoomBeside(table_.HeldBytes()));
+  return true;
 }
 
 void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t> found,
@@ -108,51 +252,73 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   queue_.clear();
   for (const std::uint32_t keyword : found) Enqueue(keyword, 0);
 
-  // Each keyword that links something writes the new text into the buffer the current
-  // text is not in; the two buffers keep their room from segment to segment.
-  std::string_view current = segment;
-  std::string* spare = &firstBuffer_;
-  const auto urlCount = static_cast<std::uint64_t>(job_.urls.size());
+  outBytes_ = out.capacity();
+  std::string_view current = segment;  // while rewriting
+  spare_ = &firstBuffer_;
+  bool onPieces = false;
+  std::size_t rewritten = 0;  // bytes the rewrites have read
+  bool crossingQueued = false;
+  const std::size_t urlCount = job_.urls.size();
   while (!queue_.empty()) {
     std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
     const std::uint32_t position = queue_.back();
     queue_.pop_back();
     // The URL this keyword draws: its draw is the (position + 1)-th of the segment.
     const std::uint32_t state = jumps_.StateAfter(start, position + 1);
-    const std::size_t urlIndex = urlCount == 0 ? 0 : (urlCount * state) >> 32;
-    const std::string_view url = urlCount == 0 ? std::string_view() : std::string_view(job_.urls[urlIndex]);
+    const std::size_t url = urlCount == 0 ? 0 : (urlCount * state) >> 32;
+    const std::uint32_t urlIndex = urlCount == 0 ? kNoUrl : static_cast<std::uint32_t>(url);
     const std::string& keyword = job_.keywords[position];
-    markupStarts_.clear();
-    // The line doubles once per keyword found inside earlier links, so this is where it
-    // outgrows memory; the other buffer (perhaps the current text) and `out` stay held
-    // meanwhile. Only the rescan below reads the links' offsets.
-    const std::string& other = spare == &firstBuffer_ ? secondBuffer_ : firstBuffer_;
-    const std::size_t spareRoom = RoomLeft(room_, other.capacity() + out.capacity());
     if (context_) context_->ThrowIfCancelled();
-    if (InsertKeywordLinksInto(current, keyword, url, job_.options, *spare,
-                               linksAreSealed_ && !context_ ? nullptr : &markupStarts_, spareRoom)) {
-      if (context_) CountLinks(position, urlCount == 0 ? kNoUrl : static_cast<std::uint32_t>(urlIndex), current, url);
-      current = *spare;
-      spare = spare == &firstBuffer_ ? &secondBuffer_ : &firstBuffer_;
-      if (linksAreSealed_) {
-        for (const std::uint32_t inside : inUrlPart_[urlCount == 0 ? job_.urls.size() : urlIndex]) {
-          Enqueue(inside, position + 1);
-        }
-        for (const std::uint32_t inside : KeywordsInKeyword(index_.DistinctAt(position))) Enqueue(inside, position + 1);
-        for (const std::uint32_t inside : inClosingTag_) Enqueue(inside, position + 1);
-      } else {
-        RescanAroundLinks(current, LinkMarkupLength(keyword.size(), url.size(), job_.options), position + 1,
-                          out.capacity());
+
+    if (!onPieces && rewritten >= rewritesPerLength_ * current.size() + rewriteSlack_) {
+      StartPieces(current);
+      onPieces = true;
+    }
+    const PieceTable::SourceId opening = OpeningSource(url);
+    if (onPieces) {
+      if (!PieceTurn(keyword, index_.DistinctAt(position), opening, position, urlIndex)) continue;
+      // The text is written out whole at the end; one that could not be is stopped now,
+      // by the test that writing it would fail.
+      const std::size_t outSize = out.size() + table_.Size();
+      if (outSize > outBytes_ && outSize > RoomLeft(RoomLeft(room_, HeldBytes()), outBytes_)) throw std::bad_alloc();
+    } else {
+      rewritten += current.size();
+      if (!RewriteTurn(current, keyword, urlCount == 0 ? std::string_view() : std::string_view(job_.urls[url]),
+                       position, urlIndex)) {
+        continue;
+      }
+    }
+
+    // Keywords in the new markup may occur now, and keywords holding "<" or ">" across
+    // its edges.
+    for (const std::uint32_t inside : markupKeywords_[opening]) Enqueue(inside, position + 1);
+    for (const std::uint32_t inside : markupKeywords_[closingSource_]) Enqueue(inside, position + 1);
+    if (!crossingQueued) {
+      crossingQueued = true;
+      for (auto later = std::upper_bound(crossingPositions_.begin(), crossingPositions_.end(), position);
+           later != crossingPositions_.end(); ++later) {
+        Enqueue(index_.DistinctAt(*later), *later);
       }
     }
   }
-  ReserveWithin(out, out.size() + current.size(), RoomLeft(room_, HeldBytes()));
-  out += current;
+
+  if (onPieces) {
+    ReserveWithin(out, out.size() + table_.Size(), RoomLeft(room_, HeldBytes()));
+    table_.AppendTo(out);
+  } else {
+    ReserveWithin(out, out.size() + current.size(), RoomLeft(room_, HeldBytes()));
+    out += current;
+  }
   // A segment that grew huge should not keep its memory from what comes next.
   if (HeldBytes() > kKeptBufferBytes) {
     std::string().swap(firstBuffer_);
     std::string().swap(secondBuffer_);
     std::vector<std::size_t>().swap(markupStarts_);
+    table_.GiveBackIfLarger(0);
+    std::vector<Match>().swap(matches_);
+    std::vector<Found>().swap(found_);
+    std::vector<PieceTable::Insertion>().swap(insertions_);
+    std::string().swap(window_);
   }
 }
 
