@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt)
 scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-# The engine against the straightforward one, and the mask matcher and list reader
-# against their plain rules, on the same fuzz-generated inputs every time.
+# The engine against the straightforward one, the mask matcher and list reader against
+# their plain rules, the clean mode's promises, and the HTML tokenizer against Gumbo, on
+# the same fuzz-generated inputs every time.
 scripts/fuzz.sh --runs 40000
 scripts/check-package.sh  # the Debian package: its files, the extracted program, lintian, the validators
