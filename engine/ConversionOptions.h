@@ -26,7 +26,7 @@ struct ConversionOptions {
   bool openInNewWindow = false;   // links carry target=_blank
   bool hideStatusLink = false;    // links carry the status-bar attribute
   bool onlyWithinBody = false;    // link only inside <body> and outside tags
-  bool insertLineBreaks = false;  // "<BR>" before every output line end
+  bool insertLineBreaks = false;  // a line break tag before line ends ("<BR>"; clean: "<br data-quillmere>")
 
   LinkingMode mode = LinkingMode::kClassic;
 
