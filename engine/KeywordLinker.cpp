@@ -72,6 +72,8 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
   std::size_t copied = 0;  // bytes of `text` already in `result`
   std::size_t p = 1;
   const std::size_t markupLength = LinkMarkupLength(keyword.size(), url.size(), options);
+  // Every link of the call reads the same: it is made once, at the first.
+  thread_local std::string markup;
   // The storage of the offsets, which the text's room must leave to them.
   auto offsetBytes = [&] { return markupStarts ? markupStarts->capacity() * sizeof(std::size_t) : 0; };
 
@@ -90,6 +92,8 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
     if (!linked) {
       linked = true;
       result.clear();
+      markup.clear();
+      AppendLinkMarkup(markup, keyword, url, options);
     }
     // Growth is checked here, where the text is known to grow, so that nothing else
     // reallocates behind the budget's back; a text that fits pays one comparison.
@@ -106,7 +110,7 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
       }
       markupStarts->push_back(result.size());
     }
-    AppendLinkMarkup(result, keyword, url, options);
+    result.append(markup);
     copied = k - 1 + keyword.size();
     // In the rewritten segment the search resumes at the second byte after "</a>",
     // which is one byte past the keyword's end in the original text.

@@ -9,12 +9,16 @@
 // was linked must occur in the inserted markup: inside it, or, when it holds "<" or ">",
 // across its edges (a link begins with "<" and ends with ">").
 //
-// A short segment is rewritten keyword by keyword, which is cheapest while the text is
-// small. Once the rewrites have cost a few times the text, the rest is done on a piece
-// table (engine/PieceTable.h): the markup is inserted by reference and the text written
-// out once at the end, each keyword's occurrences are known by where they lie (the text's
-// own, found in one pass, and the markup's, found once per URL), and a keyword's turn
-// walks the pieces instead of reading and copying the text.
+// A segment is first rewritten keyword by keyword, which is cheapest while the text is
+// short or each keyword grows it. Once the rewrites have read a few times the text, or a
+// long text meets a keyword found in no markup, the segment moves to a piece table
+// (engine/PieceTable.h): its own bytes and the markup,
+// inserted by reference and written out once at the end. The move replays the links made
+// so far onto the segment as it came, so the text's own occurrences are those of the
+// segment (found by searching it, or by one pass of the matcher once that is cheaper) and
+// the markup's are known once per URL. A keyword that occurs in no markup present then
+// visits only its own occurrences; one that does walks the pieces; neither reads or
+// copies the text.
 
 #include <cstdint>
 #include <span>
@@ -58,10 +62,10 @@ class SegmentLinker {
   void SetContext(FileContext* context) { context_ = context; }
   FileContext* Context() const { return context_; }
 
-  // How much rewriting a segment may cost before the rest of it is done on the piece
-  // table: its rewrites may read `timesLength` times its present length plus `slack`
-  // bytes. The bytes written are the same either way; tests set (0, 0) to do every
-  // segment on the table.
+  // How much rewriting a segment may cost before it moves to the piece table: its
+  // rewrites may read `timesLength` times its present length plus `slack` bytes. The
+  // bytes written are the same either way; tests set (0, 0) to put every segment on the
+  // table at once.
   void SetRewriteLimit(std::size_t timesLength, std::size_t slack) {
     rewritesPerLength_ = timesLength;
     rewriteSlack_ = slack;
@@ -79,14 +83,28 @@ class SegmentLinker {
   // the text as the turn found it, and the piece holding that byte.
   struct Found {
     std::size_t at;
-    std::size_t piece;
-    std::size_t pieceStart;
+    PieceTable::Place place;
   };
   // The occurrences of the keyword in turn in one source: [first, last) of its matches.
   struct SourceSpan {
     std::uint64_t turn = 0;  // the turn they were looked up for
     const Match* first = nullptr;
     const Match* last = nullptr;
+  };
+  // The links of one rewrite, to be replayed on the piece table: the markup that opened
+  // them, the keyword's length, and their places in the text the rewrite read
+  // (rewrittenAt_[first, first + count)).
+  struct Rewrite {
+    PieceTable::SourceId opening;
+    std::size_t length;
+    std::size_t first;
+    std::size_t count;
+  };
+  // Where the segment's occurrences of one distinct keyword lie in matches_.
+  struct Group {
+    std::uint32_t round = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
   };
 
   void Enqueue(std::uint32_t keyword, std::size_t after);
@@ -95,18 +113,26 @@ class SegmentLinker {
   // The source holding the opening tag of a link to URL `url` (0 when there are no URLs:
   // an empty address), made on first use.
   PieceTable::SourceId OpeningSource(std::size_t url);
+  // Marks a source as present in this segment's text.
+  void Present(PieceTable::SourceId source);
 
   // One keyword's turn while rewriting: links it in `current`, writing the result into
   // the spare buffer. True when it linked anything; `current` is then the result.
   bool RewriteTurn(std::string_view& current, const std::string& keyword, std::string_view url,
-                   std::uint32_t position, std::uint32_t urlIndex);
-  // Moves from rewriting to the piece table, with `text` (which stays where it is until
-  // the segment is done) as the table's original text.
-  void StartPieces(std::string_view text);
+                   PieceTable::SourceId opening, std::uint32_t position, std::uint32_t urlIndex);
+  // Moves from rewriting to the piece table: the segment as it came, with the links of
+  // the rewrites so far put in again.
+  void StartPieces(std::string_view segment);
   // One keyword's turn on the piece table. True when it linked anything.
   bool PieceTurn(const std::string& keyword, std::uint32_t distinct, PieceTable::SourceId opening,
                  std::uint32_t position, std::uint32_t urlIndex);
+
+  // The segment's own occurrences of a keyword, ordered by start: searched for while that
+  // is cheap, from one pass of the matcher after.
+  std::span<const Match> OwnOccurrences(std::string_view keyword, std::uint32_t distinct);
   SourceSpan& OccurrencesIn(PieceTable::SourceId source, std::uint32_t distinct);
+  // Whether a keyword occurs in markup present in the text.
+  bool InMarkup(std::uint32_t distinct);
   // The links of a keyword in the piece table's text, by the rule of InsertKeywordLinks,
   // into found_.
   void FindLinks(std::string_view keyword, std::uint32_t distinct);
@@ -119,8 +145,8 @@ class SegmentLinker {
   DrawJumps jumps_;
   std::vector<std::uint32_t> queue_;          // min-heap of list positions still to link
   std::vector<std::uint32_t> queuedInRound_;  // round stamp per list position
-  std::uint32_t round_ = 0;
-  std::uint64_t turn_ = 0;  // counts piece-table turns, for the spans' stamps
+  std::uint32_t round_ = 0;                   // counts segments
+  std::uint64_t turn_ = 0;                    // counts keywords' turns
 
   // The link markup, as sources of the piece table, and the keywords in it.
   PieceTable table_;
@@ -129,6 +155,8 @@ class SegmentLinker {
   std::vector<std::vector<Match>> markupMatches_;    // per source, by (keyword, start)
   std::vector<std::vector<std::uint32_t>> markupKeywords_;  // per source, each distinct keyword once
   std::size_t markupBytes_ = 0;                      // what these hold
+  std::vector<std::uint32_t> presentInRound_;        // per source: the segment it was inserted in
+  std::vector<PieceTable::SourceId> present_;        // the markup sources inserted in this segment
   // The list positions of keywords that hold "<" or ">" (ascending), and per distinct
   // keyword whether it does.
   std::vector<std::uint32_t> crossingPositions_;
@@ -138,17 +166,23 @@ class SegmentLinker {
   std::string firstBuffer_;
   std::string secondBuffer_;
   std::string* spare_ = &firstBuffer_;
-  std::vector<std::size_t> markupStarts_;  // the links of the last rewrite, for their records
+  std::vector<std::size_t> markupStarts_;  // the links of the last rewrite
+  std::vector<Rewrite> rewrites_;
+  std::vector<std::size_t> rewrittenAt_;
 
   // On the piece table.
-  std::vector<Match> matches_;      // the original text's occurrences, by (keyword, start)
-  std::vector<SourceSpan> spans_;   // per source
+  std::vector<Match> matches_;     // the segment's occurrences: found for one keyword, or all
+  std::vector<Group> groups_;      // per distinct keyword, once all are found
+  bool matchedAll_ = false;        // matches_ holds all, by (keyword, start)
+  std::size_t searched_ = 0;       // bytes searched for single keywords so far
+  std::vector<SourceSpan> spans_;  // per source
   std::vector<Found> found_;
   std::vector<PieceTable::Insertion> insertions_;
-  std::string window_;              // text copied out of the pieces
+  std::string window_;             // text copied out of the pieces
 
   std::size_t rewritesPerLength_;
   std::size_t rewriteSlack_;
+  std::string_view segment_;  // during Link
   std::size_t outBytes_ = 0;  // the storage of `out` during Link
   std::size_t room_ = SIZE_MAX;
   FileContext* context_ = nullptr;
