@@ -1,6 +1,7 @@
 #include "engine/RunReport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <numeric>
 #include <nlohmann/json.hpp>
@@ -27,14 +28,23 @@ const char* StatusName(RunSummary::End end) {
   }
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string field = "\"";
-  for (const char c : text) {
-    if (c == '"') field += '"';
-    field += c;
+// (find_first_of would look each byte up in the set with a call of its own.)
+bool NeedsQuotes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
+void AppendCsvField(std::string& row, std::string_view text) {
+  if (!NeedsQuotes(text)) {
+    row += text;
+    return;
   }
-  return field + "\"";
+  row += '"';
+  for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+    row.append(text.substr(0, quote + 1));
+    row += '"';
+  }
+  row += text;
+  row += '"';
 }
 
 std::string Seconds(double seconds) {
@@ -94,12 +104,30 @@ CsvLinkReport::CsvLinkReport(std::ostream& out, const ConversionJob& job) : out_
 }
 
 void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> links) {
-  const std::string name = CsvField(file.name);
+  // A file's rows are put together in one buffer and written at once: a run with
+  // millions of links would spend more on the stream's small writes than on linking.
+  std::string name;
+  AppendCsvField(name, file.name);
+  std::string rows;
   for (const LinkRecord& link : links) {
-    out_ << name << ',' << link.line << ',' << CsvField(job_.keywords[link.keyword]) << ','
-         << CsvField(link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url])) << ','
-         << CsvField(link.context) << "\r\n";
+    rows += name;
+    rows += ',';
+    char number[24];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, link.line);
+    rows.append(number, end);
+    rows += ',';
+    AppendCsvField(rows, job_.keywords[link.keyword]);
+    rows += ',';
+    AppendCsvField(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
+    rows += ',';
+    AppendCsvField(rows, link.context);
+    rows += "\r\n";
+    if (rows.size() >= (1u << 20)) {
+      out_.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+      rows.clear();
+    }
   }
+  out_.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 std::string RunTotalsText(const RunSummary& summary) {
