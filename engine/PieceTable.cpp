@@ -37,8 +37,10 @@ void PieceTable::IndexMarks(std::string_view text, SourceData& data, std::size_t
 
 PieceTable::SourceId PieceTable::AddSource(std::string text) {
   SourceData data;
+  IndexMarks(text, data, kUnlimitedMemory);
+  data.size = text.size();
   data.text = std::move(text);
-  IndexMarks(data.text, data, kUnlimitedMemory);
+  data.text.append(kPadding, '\0');
   for (const int which : {0, 1}) {
     if (!data.marks[which].empty()) data.wholeMarks |= MarkBit(which);
   }
@@ -169,9 +171,9 @@ void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room)
         position = insertion.at;
       }
       const SourceData& inserted = sources_[insertion.source];
-      if (!inserted.text.empty()) {
-        *out++ = Piece(0, inserted.text.size(), insertion.source, inserted.wholeMarks);
-        addedHere += inserted.text.size();
+      if (inserted.size > 0) {
+        *out++ = Piece(0, inserted.size, insertion.source, inserted.wholeMarks);
+        addedHere += inserted.size;
         marksHere |= inserted.wholeMarks;
       }
     }
@@ -260,26 +262,26 @@ PieceTable::Place PieceTable::Next(Place place) const {
 }
 
 void PieceTable::AppendTo(std::string& out) const {
-  // Most pieces are a few bytes: copied by hand into room made (and zeroed) in one go,
-  // rather than by a call to copy each.
+  // Most pieces are a few bytes. One that can be read 16 bytes on (registered sources are
+  // padded for it) is copied in one move into room made, with the same slack, in one go.
   const std::size_t old = out.size();
-  out.resize(old + size_);
+  out.resize(old + size_ + kWriteSlack);
   char* to = out.data() + old;
   for (const Chunk& chunk : chunks_) {
     for (const Piece& piece : chunk.pieces) {
-      const char* from = Source(piece.source).data() + piece.begin;
       const std::size_t n = piece.Size();
-      if (n >= 8 && n <= 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-      } else if (n < 8) {
-        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+      const bool padded = piece.source != kOriginal || piece.begin + kPadding <= original_.size();
+      const char* from = piece.source == kOriginal ? original_.data() + piece.begin
+                                                   : sources_[piece.source].text.data() + piece.begin;
+      if (n <= kPadding && padded) {
+        std::memcpy(to, from, kPadding);
       } else {
         std::memcpy(to, from, n);
       }
       to += n;
     }
   }
+  out.resize(old + size_);
 }
 
 void PieceTable::AppendRange(std::size_t from, std::size_t to, std::string& out) const {

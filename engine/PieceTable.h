@@ -56,7 +56,9 @@ class PieceTable {
   // Registers `text` as a source for the table's whole life and indexes it. Not counted
   // against the room of the calls below: sources are few and small (link markup).
   SourceId AddSource(std::string text);
-  std::string_view Source(SourceId id) const { return id == kOriginal ? original_ : sources_[id].text; }
+  std::string_view Source(SourceId id) const {
+    return id == kOriginal ? original_ : std::string_view(sources_[id].text).substr(0, sources_[id].size);
+  }
   // The offsets of "<" (or ">") in a source, ascending.
   std::span<const std::size_t> Marks(SourceId id, char byte) const { return sources_[id].marks[MarkIndex(byte)]; }
 
@@ -89,8 +91,10 @@ class PieceTable {
   // The place after `place`, or one with chunk == ChunkCount() at the end of the text.
   Place Next(Place place) const;
 
-  // Appends the whole text to `out`.
+  // Appends the whole text to `out`, using kWriteSlack bytes of room after it on the way:
+  // room for Size() + kWriteSlack more bytes spares `out` a move.
   void AppendTo(std::string& out) const;
+  static constexpr std::size_t kWriteSlack = 16;
   // Appends bytes [from, to) of the text (clipped to it) to `out`.
   void AppendRange(std::size_t from, std::size_t to, std::string& out) const;
   // The same, from a piece at or before `from`.
@@ -122,7 +126,9 @@ class PieceTable {
 
  private:
   struct SourceData {
-    std::string text;                   // empty for source 0, which lives in original_
+    std::string text;                   // followed by kPadding bytes; empty for source 0,
+                                        // which lives in original_
+    std::size_t size = 0;               // without the padding
     std::vector<std::size_t> marks[2];  // offsets of "<" and of ">", ascending
     std::uint8_t wholeMarks = 0;        // the marks of a piece of all of it
   };
@@ -133,6 +139,8 @@ class PieceTable {
     std::uint8_t marks = 0;                // those of its pieces together
     std::size_t firstOriginal = kNowhere;  // lowest offset of source 0 in it
   };
+  // Registered sources are padded, so that a short piece of one is copied in one move.
+  static constexpr std::size_t kPadding = kWriteSlack;
   static int MarkIndex(char byte) { return byte == '<' ? 0 : 1; }
   static std::uint8_t MarkBit(int which) { return static_cast<std::uint8_t>(1 << which); }
   static void IndexMarks(std::string_view text, SourceData& data, std::size_t room);

@@ -14,14 +14,18 @@ namespace {
 // Storage larger than this is given back after its segment.
 constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
 
-// Rewriting costs about the text's length per keyword. A segment moves to the piece
-// table once its rewrites have read this many times its present length, plus the slack,
-// which bounds their cost by a few times the text written and spares short segments the
-// table's set-up; and, sooner, at a keyword found in no markup of a text this long: on
-// the table such a keyword costs its own occurrences, rewritten the whole text.
-constexpr std::size_t kRewritesPerLength = 4;
-constexpr std::size_t kRewriteSlack = std::size_t{4} << 10;
+// Rewriting costs about the text's length per keyword, and is the cheapest way while the
+// text is short or each keyword grows it. A segment moves to the piece table once its
+// rewrites have read this many times its present length, plus the slack, which bounds
+// their cost by a few times the text written and spares short segments the table's
+// set-up. It moves sooner, at a keyword found in no markup of a text this long, when
+// enough such keywords are queued: on the table each costs its own occurrences, where a
+// rewrite costs the whole text; keywords found in markup cost the table about twice what
+// they cost a rewrite.
+constexpr std::size_t kRewritesPerLength = 8;
+constexpr std::size_t kRewriteSlack = std::size_t{64} << 10;
 constexpr std::size_t kLongText = std::size_t{16} << 10;
+constexpr std::size_t kFreeKeywordsToMove = 2;
 
 // Likewise, the segment's own occurrences are searched for keyword by keyword until the
 // searches have read this many times its length, plus the slack; then one pass of the
@@ -49,6 +53,7 @@ SegmentLinker::SegmentLinker(const ConversionJob& job)
       markupMatches_(1),
       markupKeywords_(1),
       presentInRound_(1, 0),
+      inMarkupRound_(index_.DistinctCount(), 0),
       crossesEdges_(index_.DistinctCount(), false),
       groups_(index_.DistinctCount()),
       spans_(1),
@@ -99,13 +104,23 @@ PieceTable::SourceId SegmentLinker::OpeningSource(std::size_t url) {
 void SegmentLinker::Present(PieceTable::SourceId source) {
   if (presentInRound_[source] == round_) return;
   presentInRound_[source] = round_;
-  present_.push_back(source);
+  for (const std::uint32_t keyword : markupKeywords_[source]) inMarkupRound_[keyword] = round_;
+}
+
+bool SegmentLinker::FreeKeywordsOutweigh() const {
+  std::size_t free = 1;  // the keyword in turn
+  std::size_t inMarkup = 0;
+  for (const std::uint32_t position : queue_) {
+    const std::uint32_t distinct = index_.DistinctAt(position);
+    ++(crossesEdges_[distinct] || InMarkup(distinct) ? inMarkup : free);
+  }
+  return free >= 2 * inMarkup + kFreeKeywordsToMove;
 }
 
 std::size_t SegmentLinker::HeldBytes() const {
   return firstBuffer_.capacity() + secondBuffer_.capacity() + StorageBytes(markupStarts_) + StorageBytes(rewrites_) +
          StorageBytes(rewrittenAt_) + table_.HeldBytes() + StorageBytes(matches_) + StorageBytes(found_) +
-         StorageBytes(insertions_) + window_.capacity() + StorageBytes(queue_) + StorageBytes(present_) +
+         StorageBytes(insertions_) + window_.capacity() + StorageBytes(queue_) +
          markupBytes_;
 }
 
@@ -194,14 +209,6 @@ std::span<const KeywordIndex::Match> SegmentLinker::OwnOccurrences(std::string_v
     matches_.push_back(Match{at, at + keyword.size(), distinct});
   }
   return matches_;
-}
-
-bool SegmentLinker::InMarkup(std::uint32_t distinct) {
-  for (const PieceTable::SourceId source : present_) {
-    const SourceSpan& span = OccurrencesIn(source, distinct);
-    if (span.first != span.last) return true;
-  }
-  return false;
 }
 
 SegmentLinker::SourceSpan& SegmentLinker::OccurrencesIn(PieceTable::SourceId source, std::uint32_t distinct) {
@@ -347,6 +354,7 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   if (++round_ == 0) {  // the stamps wrapped: forget them all
     std::fill(queuedInRound_.begin(), queuedInRound_.end(), 0);
     std::fill(presentInRound_.begin(), presentInRound_.end(), 0);
+    std::fill(inMarkupRound_.begin(), inMarkupRound_.end(), 0);
     std::fill(groups_.begin(), groups_.end(), Group{});
     round_ = 1;
   }
@@ -359,8 +367,8 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   spare_ = &firstBuffer_;
   rewrites_.clear();
   rewrittenAt_.clear();
-  present_.clear();
   bool onPieces = false;
+  bool weighed = false;  // whether the keywords ahead were weighed for a move
   std::size_t rewritten = 0;  // bytes the rewrites have read
   bool crossingQueued = false;
   const std::size_t urlCount = job_.urls.size();
@@ -377,10 +385,16 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     if (context_) context_->ThrowIfCancelled();
     ++turn_;
 
-    if (!onPieces && (Reached(rewritten, rewritesPerLength_, current.size(), rewriteSlack_) ||
-                      (current.size() >= kLongText && !crossesEdges_[distinct] && !InMarkup(distinct)))) {
-      StartPieces(segment);
-      onPieces = true;
+    if (!onPieces) {
+      bool move = Reached(rewritten, rewritesPerLength_, current.size(), rewriteSlack_);
+      if (!move && !weighed && current.size() >= kLongText && !crossesEdges_[distinct] && !InMarkup(distinct)) {
+        weighed = true;  // once: the queue holds every keyword still to come but those of new markup
+        move = FreeKeywordsOutweigh();
+      }
+      if (move) {
+        StartPieces(segment);
+        onPieces = true;
+      }
     }
     const PieceTable::SourceId opening = OpeningSource(url);
     if (onPieces) {
@@ -393,9 +407,6 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
       rewritten += current.size();
       const std::string_view address = urlCount == 0 ? std::string_view() : std::string_view(job_.urls[url]);
       if (!RewriteTurn(current, keyword, address, opening, position, urlIndex)) continue;
-    }
-    if (present_.size() + 2 > present_.capacity()) {
-      ReserveItemsWithin(present_, present_.size() + 2, RoomBeside(StorageBytes(present_)));
     }
     Present(opening);
     Present(closingSource_);
@@ -414,7 +425,7 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   }
 
   if (onPieces) {
-    ReserveWithin(out, out.size() + table_.Size(), RoomLeft(room_, HeldBytes()));
+    ReserveWithin(out, out.size() + table_.Size() + PieceTable::kWriteSlack, RoomLeft(room_, HeldBytes()));
     table_.AppendTo(out);
   } else {
     ReserveWithin(out, out.size() + current.size(), RoomLeft(room_, HeldBytes()));

@@ -10,9 +10,9 @@
 // across its edges (a link begins with "<" and ends with ">").
 //
 // A segment is first rewritten keyword by keyword, which is cheapest while the text is
-// short or each keyword grows it. Once the rewrites have read a few times the text, or a
-// long text meets a keyword found in no markup, the segment moves to a piece table
-// (engine/PieceTable.h): its own bytes and the markup,
+// short or each keyword grows it. Once the rewrites have read several times the text, or
+// a long text meets keywords found in no markup well ahead of those found in it, the
+// segment moves to a piece table (engine/PieceTable.h): its own bytes and the markup,
 // inserted by reference and written out once at the end. The move replays the links made
 // so far onto the segment as it came, so the text's own occurrences are those of the
 // segment (found by searching it, or by one pass of the matcher once that is cheaper) and
@@ -113,8 +113,14 @@ class SegmentLinker {
   // The source holding the opening tag of a link to URL `url` (0 when there are no URLs:
   // an empty address), made on first use.
   PieceTable::SourceId OpeningSource(std::size_t url);
-  // Marks a source as present in this segment's text.
+  // Marks a source, and the keywords in it, as present in this segment's text.
   void Present(PieceTable::SourceId source);
+  // Whether a keyword occurs in markup present in the text.
+  bool InMarkup(std::uint32_t distinct) const { return inMarkupRound_[distinct] == round_; }
+  // Whether the keywords still queued that occur in no markup (which the piece table
+  // takes at their own occurrences) outnumber those that do (which it takes longer over
+  // than a rewrite) by enough to pay for the move.
+  bool FreeKeywordsOutweigh() const;
 
   // One keyword's turn while rewriting: links it in `current`, writing the result into
   // the spare buffer. True when it linked anything; `current` is then the result.
@@ -131,8 +137,6 @@ class SegmentLinker {
   // is cheap, from one pass of the matcher after.
   std::span<const Match> OwnOccurrences(std::string_view keyword, std::uint32_t distinct);
   SourceSpan& OccurrencesIn(PieceTable::SourceId source, std::uint32_t distinct);
-  // Whether a keyword occurs in markup present in the text.
-  bool InMarkup(std::uint32_t distinct);
   // The links of a keyword in the piece table's text, by the rule of InsertKeywordLinks,
   // into found_.
   void FindLinks(std::string_view keyword, std::uint32_t distinct);
@@ -156,7 +160,8 @@ class SegmentLinker {
   std::vector<std::vector<std::uint32_t>> markupKeywords_;  // per source, each distinct keyword once
   std::size_t markupBytes_ = 0;                      // what these hold
   std::vector<std::uint32_t> presentInRound_;        // per source: the segment it was inserted in
-  std::vector<PieceTable::SourceId> present_;        // the markup sources inserted in this segment
+  std::vector<std::uint32_t> inMarkupRound_;         // per distinct keyword: the segment whose
+                                                     // markup holds it
   // The list positions of keywords that hold "<" or ">" (ascending), and per distinct
   // keyword whether it does.
   std::vector<std::uint32_t> crossingPositions_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <random>
 #include <stop_token>
 #include <tuple>
@@ -64,12 +65,17 @@ ConversionJob RandomJob(std::mt19937& rng) {
 constexpr std::size_t kSmallRoom = std::size_t{4} << 20;
 constexpr std::size_t kLargeRoom = std::size_t{64} << 20;
 
-// Converts `input` with the linker's rewrite limit set to (timesLength, slack).
-std::string Convert(const std::string& input, const ConversionJob& job, std::uint32_t seed,
-                    std::size_t timesLength, std::size_t slack, std::uint32_t* finalState = nullptr,
-                    std::size_t room = kLargeRoom) {
+// How much a segment may be rewritten before it moves to the piece table: as
+// SetRewriteLimit takes it, or unset for the usual limit.
+using Limit = std::optional<std::pair<std::size_t, std::size_t>>;
+const Limit kRewriteOnly = std::pair<std::size_t, std::size_t>{SIZE_MAX / 2, 0};
+const Limit kPiecesAtOnce = std::pair<std::size_t, std::size_t>{0, 0};
+
+// Converts `input` with the linker's rewrite limit set to `limit`.
+std::string Convert(const std::string& input, const ConversionJob& job, std::uint32_t seed, const Limit& limit,
+                    std::uint32_t* finalState = nullptr, std::size_t room = kLargeRoom) {
   SegmentLinker linker(job);
-  linker.SetRewriteLimit(timesLength, slack);
+  if (limit) linker.SetRewriteLimit(limit->first, limit->second);
   RandomGenerator random(seed);
   FileConverter converter(linker);
   converter.SetMemoryRoom(room);
@@ -82,9 +88,10 @@ std::string Convert(const std::string& input, const ConversionJob& job, std::uin
 
 TEST(SegmentLinkerTest, EveryWayOfWorkingGivesTheReferencesBytes) {
   std::mt19937 rng(20261217);
-  // Rewriting only; the piece table from the start; the usual limit; and a move to the
-  // piece table after the first keyword that reads the text.
-  const std::pair<std::size_t, std::size_t> limits[] = {{SIZE_MAX / 2, 0}, {0, 0}, {4, 16 << 10}, {0, 1}};
+  // Rewriting only; the piece table from the start; the usual limit; a move to the piece
+  // table after the first keyword that reads the text, and after a few.
+  const Limit limits[] = {kRewriteOnly, kPiecesAtOnce, std::nullopt, std::pair<std::size_t, std::size_t>{0, 1},
+                          std::pair<std::size_t, std::size_t>{2, 0}};
   const int rounds = 2500;
   int compared = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -92,17 +99,17 @@ TEST(SegmentLinkerTest, EveryWayOfWorkingGivesTheReferencesBytes) {
     const std::string input = RandomText(rng);
     const std::uint32_t seed = static_cast<std::uint32_t>(rng());
     try {
-      Convert(input, job, seed, SIZE_MAX / 2, 0, nullptr, kSmallRoom);
+      Convert(input, job, seed, kRewriteOnly, nullptr, kSmallRoom);
     } catch (const std::bad_alloc&) {
       continue;
     }
     ++compared;
     RandomGenerator referenceRandom(seed);
     const std::string expected = reference::ConvertText(input, job, referenceRandom);
-    for (const auto& [timesLength, slack] : limits) {
+    for (const Limit& limit : limits) {
       std::uint32_t state = 0;
-      ASSERT_EQ(Convert(input, job, seed, timesLength, slack, &state), expected)
-          << "limit " << timesLength << "/" << slack << "\ninput " << ::testing::PrintToString(input)
+      ASSERT_EQ(Convert(input, job, seed, limit, &state), expected)
+          << "limit " << ::testing::PrintToString(limit) << "\ninput " << ::testing::PrintToString(input)
           << "\nkeywords " << ::testing::PrintToString(job.keywords) << "\nurls "
           << ::testing::PrintToString(job.urls) << "\nbody " << job.options.onlyWithinBody << " seed " << seed;
       ASSERT_EQ(state, referenceRandom.State());
@@ -127,18 +134,46 @@ TEST(SegmentLinkerTest, LinesThatGrowManyTimesOverOnThePieceTable) {
   const std::string expected = reference::ConvertText(input, job, referenceRandom);
   ASSERT_GT(expected.size(), 100 * input.size());
   std::uint32_t state = 0;
-  EXPECT_EQ(Convert(input, job, 5, 0, 0, &state), expected);
-  EXPECT_EQ(state, referenceRandom.State());
+  for (const Limit& limit : {kPiecesAtOnce, Limit()}) {
+    EXPECT_EQ(Convert(input, job, 5, limit, &state), expected);
+    EXPECT_EQ(state, referenceRandom.State());
+  }
+}
+
+TEST(SegmentLinkerTest, ASegmentThatGrewLongMovesToThePieceTableForKeywordsFoundInNoMarkup) {
+  // The words of the markup rewrite a line of 2 KB to tens of KB; the usual limit then
+  // moves it to the piece table (replaying those links) at the first of the many words
+  // found in no markup. A line that is long from the start moves at once.
+  ConversionJob job;
+  job.keywords = {"a", "a", "href"};
+  const std::string words[] = {"pear", "plum", "fig", "lime", "kiwi", "date", "sloe", "yuzu", "quince", "olive"};
+  for (const std::string& word : words) job.keywords.push_back(word);
+  job.keywords.push_back("a");
+  job.urls = {"u1", "u2"};
+  job.options.onlyWithinBody = false;
+  std::mt19937 rng(3);
+  for (const std::size_t length : {std::size_t{2} << 10, std::size_t{40} << 10}) {
+    std::string input = "<body>\n<p>";
+    while (input.size() < length) input += Pick(rng, words) + (rng() % 5 ? " a " : " <b>a</b> ");
+    input += "</p>\n";
+    RandomGenerator referenceRandom(9);
+    const std::string expected = reference::ConvertText(input, job, referenceRandom);
+    ASSERT_GT(expected.size(), 20 * length);
+    for (const Limit& limit : {Limit(), kRewriteOnly}) {
+      std::uint32_t state = 0;
+      EXPECT_EQ(Convert(input, job, 9, limit, &state), expected);
+      EXPECT_EQ(state, referenceRandom.State());
+    }
+  }
 }
 
 using LinkSeen = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::string>;
 
 // The links a conversion counted and recorded.
 std::pair<LinkCounter::FileLinks, std::vector<LinkSeen>> Links(const std::string& input, const ConversionJob& job,
-                                                               std::size_t timesLength, std::size_t slack,
-                                                               std::size_t room) {
+                                                               const Limit& limit, std::size_t room) {
   SegmentLinker linker(job);
-  linker.SetRewriteLimit(timesLength, slack);
+  if (limit) linker.SetRewriteLimit(limit->first, limit->second);
   LinkCounter counter(job.keywords.size(), true);
   FileContext context(0, std::stop_token(), false, counter, nullptr);
   linker.SetContext(&context);
@@ -163,11 +198,11 @@ TEST(SegmentLinkerTest, LinksAreCountedAndRecordedAlikeEitherWay) {
     const std::string input = RandomText(rng);
     std::pair<LinkCounter::FileLinks, std::vector<LinkSeen>> rewritten;
     try {
-      rewritten = Links(input, job, SIZE_MAX / 2, 0, kSmallRoom);
+      rewritten = Links(input, job, kRewriteOnly, kSmallRoom);
     } catch (const std::bad_alloc&) {
       continue;
     }
-    const auto pieced = Links(input, job, 0, 0, kLargeRoom);
+    const auto pieced = Links(input, job, kPiecesAtOnce, kLargeRoom);
     ASSERT_EQ(pieced.first.total, rewritten.first.total) << ::testing::PrintToString(input);
     ASSERT_EQ(pieced.first.perKeyword, rewritten.first.perKeyword);
     ASSERT_EQ(pieced.second, rewritten.second) << ::testing::PrintToString(input);
