@@ -178,3 +178,6 @@ for n in 10 1000 10000 100000; do
   links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
   echo "| site | $n | ${classic_s[$n]} s | ${clean_s} s | $(ratio "$clean_s" "${classic_s[$n]}") | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
 done
+
+echo
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -148,14 +148,14 @@ hs_database_t* ValidDatabase(std::string_view file, const MatcherRecipe& recipe,
   const std::string_view payload = file.substr(kHeaderSize);
   // Every header field must be what this recipe, this library and this payload give;
   // the payload's digest covers the rest.
-  Digest payloadDigest = Sha256().Add(payload.data(), payload.size()).Finish();
+  const Digest payloadDigest = Sha256().Add(payload.data(), payload.size()).Finish();
   if (file.substr(0, kHeaderSize) != Header(recipe, key, payloadDigest, payload.size())) return nullptr;
   // The library checks its own header (version, platform, checksum) again.
   char* info = nullptr;
   if (hs_serialized_database_info(payload.data(), payload.size(), &info) != HS_SUCCESS) return nullptr;
   const bool blockMode = std::string_view(info).find("Mode: BLOCK") != std::string_view::npos;
   std::free(info);
-  if (!blockMode && recipe.mode == HS_MODE_BLOCK) return nullptr;
+  if (recipe.mode == HS_MODE_BLOCK && !blockMode) return nullptr;
   hs_database_t* database = nullptr;
   if (hs_deserialize_database(payload.data(), payload.size(), &database) != HS_SUCCESS) return nullptr;
   return database;
@@ -193,6 +193,8 @@ thread_local const MatcherCache* currentCache = nullptr;
 MatcherCache::MatcherCache(std::string folder, std::uint64_t maxBytes)
     : folder_(std::move(folder)), maxBytes_(maxBytes) {}
 
+std::string MatcherCache::EntryPath(const Key& key) const { return folder_ + "/" + Hex(key) + kEntrySuffix; }
+
 MatcherCache::Key MatcherCache::KeyOf(const MatcherRecipe& recipe) {
   Sha256 hash;
   hash.AddText("quillmere matcher key").AddValue(kFormatVersion);
@@ -205,14 +207,10 @@ MatcherCache::Key MatcherCache::KeyOf(const MatcherRecipe& recipe) {
   return hash.Finish();
 }
 
-std::string MatcherCache::EntryPath(const MatcherRecipe& recipe) const {
-  return folder_ + "/" + Hex(KeyOf(recipe)) + kEntrySuffix;
-}
-
 hs_database* MatcherCache::Load(const MatcherRecipe& recipe) const {
   if (folder_.empty() || folder_[0] != '/') return nullptr;
   const Key key = KeyOf(recipe);
-  const std::string path = folder_ + "/" + Hex(key) + kEntrySuffix;
+  const std::string path = EntryPath(key);
   hs_database_t* database = nullptr;
   {
     const MappedFile file(path);
@@ -246,7 +244,7 @@ void MatcherCache::Store(const MatcherRecipe& recipe, const hs_database* databas
     if (fd >= 0) {
       const bool written = WriteAll(fd, header) && WriteAll(fd, payload);
       if (::close(fd) == 0 && written &&
-          ::rename(temporary.c_str(), (folder_ + "/" + Hex(key) + kEntrySuffix).c_str()) == 0) {
+          ::rename(temporary.c_str(), EntryPath(key).c_str()) == 0) {
         stored = true;
       } else {
         ::unlink(temporary.c_str());

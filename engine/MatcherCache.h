@@ -51,8 +51,6 @@ class MatcherCache {
 
   // SHA-256 over every field of `recipe` and the library's version.
   static Key KeyOf(const MatcherRecipe& recipe);
-  // The file of `recipe`'s entry: the folder, "/", the key in hex and ".hsdb".
-  std::string EntryPath(const MatcherRecipe& recipe) const;
 
   // The database stored for `recipe`, or null when there is none or the entry is not
   // valid (such an entry is removed). A database returned is the caller's, to be freed
@@ -67,6 +65,8 @@ class MatcherCache {
   // Removes the least recently used entries until the folder holds at most the bound,
   // and temporary files that a killed process left behind.
   void Trim() const;
+  // The file of the entry under `key`: the folder, "/", the key in hex and ".hsdb".
+  std::string EntryPath(const Key& key) const;
 
   std::string folder_;
   std::uint64_t maxBytes_;
