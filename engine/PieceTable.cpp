@@ -27,9 +27,8 @@ void PieceTable::IndexMarks(std::string_view text, SourceData& data, std::size_t
     const auto count = static_cast<std::size_t>(std::count(text.begin(), text.end(), byte));
     ReserveItemsWithin(marks, count, room);
     room = RoomLeft(room, StorageBytes(marks));
-    for (const char* at = text.data(), *end = text.data() + text.size();
-         (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr;
-         ++at) {
+    for (const char *at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
       marks.push_back(static_cast<std::size_t>(at - text.data()));
     }
   }
@@ -209,8 +208,9 @@ void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room)
   }
   size_ += added;
   // The chunks after the first one touched begin later now.
-  std::size_t position = touched_[0].first == 0 ? 0 : chunks_[touched_[0].first - 1].start + chunks_[touched_[0].first - 1].bytes;
-  for (std::size_t c = touched_[0].first; c < chunks_.size(); ++c) {
+  const std::size_t firstTouched = touched_[0].first;
+  std::size_t position = firstTouched == 0 ? 0 : chunks_[firstTouched - 1].start + chunks_[firstTouched - 1].bytes;
+  for (std::size_t c = firstTouched; c < chunks_.size(); ++c) {
     chunks_[c].start = position;
     position += chunks_[c].bytes;
   }
@@ -234,16 +234,17 @@ PieceTable::Place PieceTable::Locate(std::size_t position) const {
                                       [](std::size_t at, const Chunk& c) { return at < c.start; }) -
                      1;
   Place place{static_cast<std::size_t>(chunk - chunks_.begin()), 0, chunk->start};
-  while (place.start + chunk->pieces[place.index].Size() <= position) place.start += chunk->pieces[place.index++].Size();
+  while (place.start + chunk->pieces[place.index].Size() <= position) {
+    place.start += chunk->pieces[place.index++].Size();
+  }
   return place;
 }
 
 PieceTable::Place PieceTable::LocateOriginal(std::size_t offset) const {
-  const auto entry = std::upper_bound(originalChunks_.begin(), originalChunks_.end(), offset,
-                                      [](std::size_t at, const std::pair<std::size_t, std::size_t>& e) {
-                                        return at < e.first;
-                                      }) -
-                     1;
+  const auto entry =
+      std::upper_bound(originalChunks_.begin(), originalChunks_.end(), offset,
+                       [](std::size_t at, const std::pair<std::size_t, std::size_t>& e) { return at < e.first; }) -
+      1;
   const Chunk& chunk = chunks_[entry->second];
   Place place{entry->second, 0, chunk.start};
   for (;; place.start += chunk.pieces[place.index++].Size()) {

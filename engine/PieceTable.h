@@ -34,7 +34,9 @@ class PieceTable {
     std::size_t begin;  // bytes [begin, end) of the source, never empty
     std::size_t end;
     SourceId source;
-    std::uint8_t marks;  // MarkBit("<") when it holds a "<", MarkBit(">") when a ">"
+    // Bit 0 unless it holds no "<", bit 1 unless it holds no ">": the parts of a piece cut
+    // in two keep the whole's bits, which the search for either reads as a hint.
+    std::uint8_t marks;
     std::size_t Size() const { return end - begin; }
   };
 
@@ -59,8 +61,6 @@ class PieceTable {
   std::string_view Source(SourceId id) const {
     return id == kOriginal ? original_ : std::string_view(sources_[id].text).substr(0, sources_[id].size);
   }
-  // The offsets of "<" (or ">") in a source, ascending.
-  std::span<const std::size_t> Marks(SourceId id, char byte) const { return sources_[id].marks[MarkIndex(byte)]; }
 
   // Makes `text` source 0 and the whole content; `text` must stay valid and unchanged
   // until the next Reset. Throws std::bad_alloc rather than hold more than `room` bytes
@@ -136,7 +136,7 @@ class PieceTable {
     std::vector<Piece> pieces;
     std::size_t bytes = 0;
     std::size_t start = 0;                 // position of its first byte
-    std::uint8_t marks = 0;                // those of its pieces together
+    std::uint8_t marks = 0;                // its pieces' marks together
     std::size_t firstOriginal = kNowhere;  // lowest offset of source 0 in it
   };
   // Registered sources are padded, so that a short piece of one is copied in one move.

@@ -92,8 +92,11 @@ std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_vie
     findings.push_back({RunFinding::Kind::kNoKeywords,
                         "The keyword list is empty: the files will be copied without links.", {}, 0});
   } else if (linking && job.urls.empty()) {
+    // The classic markup takes the empty address as it is; clean mode links nothing then.
     findings.push_back({RunFinding::Kind::kNoUrls,
-                        "The URL list is empty: every link will be written with an empty address (\"href=>\").",
+                        job.options.mode == LinkingMode::kClassic
+                            ? "The URL list is empty: every link will be written with an empty address (\"href=>\")."
+                            : "The URL list is empty: nothing will be linked.",
                         {}, 0});
   }
 

@@ -120,8 +120,7 @@ bool SegmentLinker::FreeKeywordsOutweigh() const {
 std::size_t SegmentLinker::HeldBytes() const {
   return firstBuffer_.capacity() + secondBuffer_.capacity() + StorageBytes(markupStarts_) + StorageBytes(rewrites_) +
          StorageBytes(rewrittenAt_) + table_.HeldBytes() + StorageBytes(matches_) + StorageBytes(found_) +
-         StorageBytes(insertions_) + window_.capacity() + StorageBytes(queue_) +
-         markupBytes_;
+         StorageBytes(insertions_) + window_.capacity() + StorageBytes(queue_) + markupBytes_;
 }
 
 std::size_t SegmentLinker::RoomBeside(std::size_t own) const {
@@ -342,8 +341,8 @@ bool SegmentLinker::PieceTurn(const std::string& keyword, std::uint32_t distinct
   return true;
 }
 
-void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t> found,
-                         RandomGenerator& random, std::string& out) {
+void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t> found, RandomGenerator& random,
+                         std::string& out) {
   const std::uint32_t start = random.State();
   PassOver(random);
   if (found.empty()) {

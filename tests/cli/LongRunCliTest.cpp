@@ -99,6 +99,23 @@ TEST_F(LongRunCliTest, JsonReportAgreesWithTheOutputs) {
   EXPECT_EQ(report["keywords"][0]["keyword"], "cat");
   EXPECT_EQ(report["keywords"][0]["files"], 2);
   EXPECT_EQ(report["keywords"][0]["links"].get<int>() + report["keywords"][1]["links"].get<int>(), 7);
+
+  // A report that cannot be written is a usage error, found before anything is converted.
+  fs::remove_all(temp_ / "dst");
+  fs::create_directory(temp_ / "dst");
+  const CliResult unwritable = Run("-k kw.txt -u urls.txt --report missing/report.json src dst");
+  EXPECT_EQ(unwritable.exitCode, 2);
+  EXPECT_EQ(unwritable.err.rfind("quillmere-cli: cannot write report file missing/report.json: ", 0), 0u)
+      << unwritable.err;
+  EXPECT_TRUE(fs::is_empty(temp_ / "dst"));
+
+  // A failed run still writes its report: what failed, and what was finished before.
+  const CliResult failed = Run("-k kw.txt -u urls.txt --report failed.json src missing");
+  EXPECT_EQ(failed.exitCode, 1);
+  const nlohmann::json failure = nlohmann::json::parse(ReadFile(temp_ / "failed.json"));
+  EXPECT_EQ(failure["status"], "failed");
+  EXPECT_EQ(failure["error"], LastLine(failed.err));
+  EXPECT_EQ(failure["files"].size(), 0u);
 }
 
 TEST_F(LongRunCliTest, CsvReportHasOneRowPerLink) {

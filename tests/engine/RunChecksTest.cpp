@@ -103,6 +103,16 @@ TEST_F(RunChecksTest, MessagesNameWhatWasFound) {
   EXPECT_EQ(inPlace[1].message, "The destination is the source folder: 1 of the source files will be replaced by "
                                 "their converted copies.");
   EXPECT_EQ(inPlace[2].message, "1 file in the destination already exists and will be replaced.");
+
+  // Clean mode links nothing without URLs (and never inside links); taking links out
+  // needs no lists at all.
+  job.options.mode = LinkingMode::kClean;
+  const std::vector<RunFinding> clean = CheckBeforeRun(job, "*.htm");
+  ASSERT_EQ(Kinds(clean), (std::vector<Kind>{Kind::kNoUrls, Kind::kSameFolder, Kind::kOutputsExist}));
+  EXPECT_EQ(clean[0].message, "The URL list is empty: nothing will be linked.");
+  job.options.mode = LinkingMode::kUnlink;
+  job.keywords.clear();
+  EXPECT_EQ(Kinds(CheckBeforeRun(job, "*.htm")), (std::vector<Kind>{Kind::kSameFolder, Kind::kOutputsExist}));
 }
 
 }  // namespace
