@@ -6,6 +6,9 @@
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
 #
+# The default corpus is generated (bench/make_corpus); bench/real_corpus.sh DIR writes one
+# of real third-party pages with lists of their visible words, to run this on as DIR.
+#
 # Wall times are medians of RUNS runs (default 5) with a warm cache; peak memory is the
 # largest resident set /usr/bin/time saw. The reference runs once, and only where it
 # finishes in reasonable time (REFERENCE_MAX keywords, default 1000). BUILD_DIR names a
@@ -116,6 +119,7 @@ read -r load_s load_kb < <(time_median "$cli" -k "$corpus/keywords-100000.txt" "
 echo "| empty folder: list loaded from the cache | 100000 | ${load_s} s | - | - | - | - | - | - | $(mb "$load_kb") | - | - |"
 
 for name in long-line long-line-10x; do
+  [ -f "$corpus/$name/line.htm" ] || continue  # a corpus of real pages has none
   size=$(du -m "$corpus/$name/line.htm" | cut -f1)
   read -r cp_line _ < <(time_median cp -r "$corpus/$name/." "$work/out")
   read -r copy_line _ < <(time_median "$copy" "$corpus/$name" "$work/out")
