@@ -79,6 +79,13 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
       auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
       converter_.BeginFile();
       std::string text;
+      // Written out line by line once it is large enough: a chunk whose lines grow many
+      // times in linking would otherwise be held, and grown into fresh memory, whole.
+      const auto drain = [&](std::string& pending) {
+        if (pending.size() < kFlushSize) return;
+        output->Write(pending);
+        pending.clear();
+      };
       std::string_view chunk;
       // The line being read, what the scan found in it, its rewrites and its output are
       // held together, so each grows only into the room the others leave.
@@ -86,13 +93,10 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
         source.SetMemoryRoom(RoomLeft(room_, converter_.HeldBytes() + text.capacity()));
         if (!source.NextChunk(chunk)) break;
         converter_.SetMemoryRoom(RoomLeft(room_, source.HeldBytes()));
-        converter_.ConvertLines(chunk, random_, text);
+        converter_.ConvertLines(chunk, random_, text, drain);
         context.Read(chunk.size());
-        if (text.size() >= kFlushSize) {
-          output->Write(text);
-          text.clear();
-          if (text.capacity() > 4 * kFlushSize) std::string().swap(text);
-        }
+        // Storage a huge line made large is given back; what is left is under kFlushSize.
+        if (text.capacity() > 4 * kFlushSize) std::string(text).swap(text);
       }
       source.Close();
       output->Write(text);

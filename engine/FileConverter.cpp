@@ -114,11 +114,13 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
   if (strippedLine_.capacity() > kKeptScanBytes) std::string().swap(strippedLine_);
 }
 
-void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out) {
+void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out,
+                                 const std::function<void(std::string&)>& drain) {
   FileContext* const context = linker_.Context();  // counts lines for the links it records
   VisitLines(chunk, true, &out, [&](const LineView& line, std::size_t room) {
     if (context) context->Links().NextLine();
     ConvertLine(line, random, out, room);
+    if (drain) drain(out);
   });
 }
 

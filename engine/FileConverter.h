@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,11 @@ class FileConverter {
   std::size_t HeldBytes() const;
 
   // Appends the output of the lines in `chunk` to `out`. Each line ends with LF except a
-  // last one at the end of the input; `chunk` holds no 0x1A.
-  void ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out);
+  // last one at the end of the input; `chunk` holds no 0x1A. `drain`, when given, is
+  // called with `out` after every line and may take its bytes away (write them out), so
+  // that a chunk whose links make its output many times its size is never held whole.
+  void ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out,
+                    const std::function<void(std::string&)>& drain = {});
 
   // How many segments of the lines in `chunk` draw URLs (each draws once per keyword of
   // the list), carrying the scan state from chunk to chunk as ConvertLines does. Cheap:

@@ -133,6 +133,33 @@ TEST_F(MemoryLimitTest, DISABLED_OnTheWholeMachineTheRunEndsWithTheMessageNotAKi
   ExpectNothingLost();
 }
 
+// Lines that grow many times over are written out as they are made: a page whose output
+// is many times the limit (some 3,000 lines of 17 KB each, from one read of the page)
+// converts within it, to the bytes a run without a limit writes.
+TEST_F(MemoryLimitTest, OutputManyTimesTheLimitIsWrittenAsItIsMade) {
+  std::string lines = "<html><body>\n";
+  for (int i = 0; i < 3000; ++i) lines += "<p>Read the href and target notes.</p>\n";
+  lines += "</body></html>\n";
+  WriteFile(site + "/page.htm", lines);
+  WriteFile(temp / "keywords.txt", "href\ntarget\na\nblank\nexample\ncom\nhref\ntarget\n");
+  std::filesystem::create_directory(temp / "limited");
+  std::filesystem::create_directory(temp / "unlimited");
+  const std::vector<std::string> common = {"--seed", "7", "--no-html", "-k", "keywords.txt", "-u", "urls.txt"};
+  std::vector<std::string> arguments = common;
+  arguments.insert(arguments.end(), {"--memory-limit", "64M", "site", "limited"});
+  const CliRun limited = RunCliMeasured(temp, temp.Path(), arguments);
+  EXPECT_EQ(limited.exitCode, 0) << limited.err;
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(limited.peakKb * 1024, 64 * kMiB);
+#endif
+  arguments = common;
+  arguments.insert(arguments.end(), {"site", "unlimited"});
+  ASSERT_EQ(RunCliMeasured(temp, temp.Path(), arguments).exitCode, 0);
+  const std::string output = ReadFile(temp / "limited/page.htm");
+  EXPECT_GT(output.size(), std::size_t{40} * kMiB);
+  EXPECT_TRUE(output == ReadFile(temp / "unlimited/page.htm"));
+}
+
 TEST_F(MemoryLimitTest, AKeywordListLargerThanTheLimitIsRefusedUpFront) {
   std::string keywords;
   for (int i = 0; i < 100000; ++i) keywords += "keyword" + std::to_string(i) + "\n";
