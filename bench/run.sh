@@ -134,7 +134,8 @@ done
 # the 10-word list writes about 38 GB, so these rows take its first pages.
 sample_pages="${SAMPLE_PAGES:-20}"
 mkdir "$work/sample"
-find "$corpus/site" -maxdepth 1 -type f \( -name '*.htm' -o -name '*.html' \) | sort | head -n "$sample_pages" | xargs cp -t "$work/sample"
+find "$corpus/site" -maxdepth 1 -type f \( -name '*.htm' -o -name '*.html' \) | sort | awk -v n="$sample_pages" 'NR <= n' |
+  xargs cp -t "$work/sample"
 bench/common_words.sh 1000 "$corpus/site" >"$work/common-1000.txt"
 head -n 10 "$work/common-1000.txt" >"$work/common-10.txt"
 echo
