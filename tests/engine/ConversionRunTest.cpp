@@ -331,6 +331,32 @@ TEST_F(ConversionRunFolderTest, FilesConvertedSideBySideGetTheBytesOfAnInOrderRu
   EXPECT_EQ(FolderContents(job.destinationFolder).size(), expected.size());
 }
 
+TEST_F(ConversionRunFolderTest, OutputWrittenAwayInTheMiddleOfAChunkKeepsTheReferenceBytes) {
+  // One read of the page (its lines are short and few) whose links make its output many
+  // times the size at which output is written away, so it is written in several pieces
+  // between lines of the same chunk, and in both kinds of file.
+  job.keywords = {"kw", "blue", "b", "kw", "href"};
+  job.urls = {"u1", "u2", "u3"};
+  job.options.onlyWithinBody = false;
+  job.seed = 77;
+  std::mt19937 rng(11);
+  static const std::string lines[] = {"<p>kw blue kw</p>", "blue <b>kw</b> and kw", "<a href=x>kw</a> kw", ""};
+  std::string page;
+  for (int i = 0; i < 12000; ++i) page += lines[rng() % std::size(lines)] + (i % 7 ? "\n" : "\r\n");
+  WriteFile(source / "p.htm", page);
+  WriteFile(source / "q.txt", page);
+  job.fileNames = {"p.htm", "q.txt"};
+  RecordingReporter reporter;
+  ConversionRun(job, reporter);
+
+  RandomGenerator random(77);
+  for (const std::string& name : job.fileNames) {
+    const std::string expected = reference::ConvertText(page, job, random);
+    ASSERT_GT(expected.size(), std::size_t{1} << 20) << "the output must pass the flush size several times";
+    EXPECT_TRUE(ReadFile(job.destinationFolder + "/" + OutputName(name, true)) == expected) << name;
+  }
+}
+
 TEST_F(ConversionRunFolderTest, FailureAmongFilesConvertedSideBySideKeepsOnlyEarlierOutputs) {
   std::set<std::string> before;
   for (int i = 0; i < 30; ++i) {
