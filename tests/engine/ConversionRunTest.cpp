@@ -332,9 +332,9 @@ TEST_F(ConversionRunFolderTest, FilesConvertedSideBySideGetTheBytesOfAnInOrderRu
 }
 
 TEST_F(ConversionRunFolderTest, OutputWrittenAwayInTheMiddleOfAChunkKeepsTheReferenceBytes) {
-  // One read of the page (its lines are short and few) whose links make its output many
-  // times the size at which output is written away, so it is written in several pieces
-  // between lines of the same chunk, and in both kinds of file.
+  // A page read in one chunk (under 256 KB) whose links make its output several times the
+  // size at which output is written away, so that it is written in pieces between lines
+  // of the same chunk; as a page and as a text file.
   job.keywords = {"kw", "blue", "b", "kw", "href"};
   job.urls = {"u1", "u2", "u3"};
   job.options.onlyWithinBody = false;
