@@ -12,7 +12,7 @@
 # site owner's list of terms. BUILD_DIR names a build to use instead of building build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh python3.11-doc
+scripts/ensure-packages.sh python3.11-doc $(grep -v '^#' scripts/packages.txt)
 if [ -z "${BUILD_DIR:-}" ]; then
   scripts/build.sh >/dev/null
 fi
