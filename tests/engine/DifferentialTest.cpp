@@ -8,15 +8,13 @@
 
 #include "engine/FileConverter.h"
 #include "engine/SegmentLinker.h"
+#include "tests/support/RandomJob.h"
 #include "tests/support/ReferenceEngine.h"
 
 namespace quillmere {
 namespace {
 
-template <typename T, std::size_t N>
-const T& Pick(std::mt19937& rng, const T (&items)[N]) {
-  return items[rng() % N];
-}
+using support::Pick;
 
 // Text made of pieces that stress the rules: tags in both cases, anchors opened and
 // closed across lines, keywords, and bytes that look like inserted markup.
@@ -39,16 +37,7 @@ ConversionJob RandomJob(std::mt19937& rng) {
       "<a", "</a>", "a>", "blue", "blue widget", "widget", " ", "\"", "onMouseOver", "status", "lank",
   };
   static const std::string urlPool[] = {"u1", "u2 x", "a>b", "", "kw", "href", "<b>", "k\rw"};
-  ConversionJob job;
-  const int keywords = static_cast<int>(rng() % 9);
-  for (int i = 0; i < keywords; ++i) job.keywords.push_back(Pick(rng, keywordPool));
-  const int urls = static_cast<int>(rng() % 4);
-  for (int i = 0; i < urls; ++i) job.urls.push_back(Pick(rng, urlPool));
-  job.options.hideStatusLink = rng() % 2;
-  job.options.openInNewWindow = rng() % 2;
-  job.options.onlyWithinBody = rng() % 2;
-  job.options.insertLineBreaks = rng() % 2;
-  return job;
+  return support::RandomClassicJob(rng, keywordPool, urlPool);
 }
 
 void ExpectSameAsReference(const std::string& input, const ConversionJob& job, std::uint32_t seed) {

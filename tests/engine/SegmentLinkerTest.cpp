@@ -13,15 +13,13 @@
 #include <tuple>
 
 #include "engine/FileConverter.h"
+#include "tests/support/RandomJob.h"
 #include "tests/support/ReferenceEngine.h"
 
 namespace quillmere {
 namespace {
 
-template <typename T, std::size_t N>
-const T& Pick(std::mt19937& rng, const T (&items)[N]) {
-  return items[rng() % N];
-}
+using support::Pick;
 
 // Lines of words, tags, anchors and bytes of the link markup; now and then a long line,
 // so that the usual limit moves a segment to the piece table halfway through.
@@ -47,16 +45,7 @@ ConversionJob RandomJob(std::mt19937& rng) {
       "a ", "blue", "blue widget", "widget", " ", "\"", "onMouseOver", "status", "lank", "><", "=u1>", "k\rw",
   };
   static const std::string urlPool[] = {"u1", "u2 x", "a>b", "", "kw", "href", "<b>", "k\rw", "a<a>b"};
-  ConversionJob job;
-  const int keywords = static_cast<int>(rng() % 9);
-  for (int i = 0; i < keywords; ++i) job.keywords.push_back(Pick(rng, keywordPool));
-  const int urls = static_cast<int>(rng() % 4);
-  for (int i = 0; i < urls; ++i) job.urls.push_back(Pick(rng, urlPool));
-  job.options.hideStatusLink = rng() % 2;
-  job.options.openInNewWindow = rng() % 2;
-  job.options.onlyWithinBody = rng() % 2;
-  job.options.insertLineBreaks = rng() % 2;
-  return job;
+  return support::RandomClassicJob(rng, keywordPool, urlPool);
 }
 
 // Random lists of markup words can multiply a line without end. A first conversion within
