@@ -1,15 +1,12 @@
 #include "PlanOptions.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "engine/EInOutError.h"
 #include "engine/FilePath.h"
 #include "engine/OutputFile.h"
+#include "InputFile.h"
 
 namespace {
 
@@ -64,13 +61,7 @@ void PlanOptions::Read() {
     writePath_ = Absolute(writePath_);
   }
   if (!reading) return;
-  std::ifstream in(planPath_, std::ios::binary);
-  std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    const int err = errno;
-    throw CLI::ValidationError("cannot read plan file " + planPath_ + ": " + std::strerror(err));
-  }
+  const std::string text = ReadInputFile(planPath_, "plan");
   try {
     plan_ = quillmere::ParseRunPlan(text);
   } catch (const quillmere::EInOutError& e) {

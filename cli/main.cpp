@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -31,6 +30,7 @@
 #include <unistd.h>
 
 #include "CancelOnSignals.h"
+#include "InputFile.h"
 #include "ProgressLine.h"
 #include "engine/RunChecks.h"
 #include "engine/RunReport.h"
@@ -140,14 +140,7 @@ class PrintingReporter : public quillmere::RunReporter {
 
 // Lines of a keyword or URL list file, read as bytes.
 std::vector<std::string> ReadListFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    const int err = errno;
-    throw CLI::ValidationError("cannot read list file " + path + ": " + std::strerror(err));
-  }
-  return quillmere::ListLines(text);
+  return quillmere::ListLines(ReadInputFile(path, "list"));
 }
 
 std::uint32_t ParseSeed(const std::string& text) {
