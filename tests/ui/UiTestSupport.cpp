@@ -7,10 +7,15 @@
 #include <QFile>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <cstdio>
 
 #include "ShellNamespaceModel.h"
 #include "TShellTreeView.h"
+#include "TWebBrowser.h"
+#include "Unit1.h"
 
 namespace uitest {
 
@@ -157,6 +162,24 @@ QModelIndex Child(TShellTreeView* tree, const QModelIndex& parent, const QString
     if (child.data().toString() == name) return child;
   }
   return {};
+}
+
+bool ShowExampleWindow(const QString& examples, const QString& sourceName) {
+  // The build's web host is a placeholder; a refusing one brings the local banner at once.
+  Form1 = new TForm1(nullptr, RefusingHost());
+  Form1->Memo1->setPlainText(QString::fromUtf8(ReadFile(examples + QStringLiteral("/keywords.txt"))));
+  Form1->Memo2->setPlainText(QString::fromUtf8(ReadFile(examples + QStringLiteral("/urls.txt"))));
+  TShellTreeView* source = Form1->ShellTreeView1;
+  TShellTreeView* destination = Form1->ShellTreeView2;
+  source->setCurrentIndex(Child(source, source->Namespace()->RootIndex(), sourceName));
+  destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("linked")));
+  Form1->show();
+  if (!QTest::qWaitForWindowExposed(Form1) ||
+      !QTest::qWaitFor([] { return Form1->WB->ShowsLocalBanner(); }, 20000)) {
+    std::fprintf(stderr, "the window or its banner did not appear\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace uitest

@@ -109,4 +109,11 @@ QString RefusingHost();
 // invalid when there is none.
 QModelIndex Child(TShellTreeView* tree, const QModelIndex& parent, const QString& name);
 
+// Makes and shows the global Form1 for a picture: the keyword and URL lists of the
+// example folder `examples`, the folder `sourceName` at the root of the source tree and
+// "linked" at the root of the destination tree, and the local banner (the web host
+// refuses). False, with a message on standard error, when the window or its banner does
+// not appear.
+bool ShowExampleWindow(const QString& examples, const QString& sourceName);
+
 }  // namespace uitest

@@ -64,20 +64,7 @@ int main(int argc, char** argv) {
 
   TApplication application(argc, argv);
   application.SetTitle(QStringLiteral("Quillmere"));
-  // The build's web host is a placeholder; a refusing one brings the local banner at once.
-  Form1 = new TForm1(nullptr, uitest::RefusingHost());
-  Form1->Memo1->setPlainText(QString::fromUtf8(uitest::ReadFile(examples + QStringLiteral("/keywords.txt"))));
-  Form1->Memo2->setPlainText(QString::fromUtf8(uitest::ReadFile(examples + QStringLiteral("/urls.txt"))));
-  TShellTreeView* source = Form1->ShellTreeView1;
-  TShellTreeView* destination = Form1->ShellTreeView2;
-  source->setCurrentIndex(uitest::Child(source, source->Namespace()->RootIndex(), QStringLiteral("garden-site")));
-  destination->setCurrentIndex(uitest::Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("linked")));
-  Form1->show();
-  if (!QTest::qWaitForWindowExposed(Form1) ||
-      !QTest::qWaitFor([] { return Form1->WB->ShowsLocalBanner(); }, 20000)) {
-    std::fprintf(stderr, "the window or its banner did not appear\n");
-    return 1;
-  }
+  if (!uitest::ShowExampleWindow(examples, QStringLiteral("garden-site"))) return 1;
   // Time for the banner to paint and the window manager to draw the frame.
   QTest::qWait(1500);
 
