@@ -2,7 +2,7 @@
 # What preparing a keyword list costs: the peak memory of quillmere-cli over an empty
 # folder (nothing but the list's preparation) for lists of several sizes and keyword
 # lengths, less that of an empty list, beside KeywordIndex::EstimatedBytes' figure. The
-# estimate (engine/KeywordIndex.cpp) is fitted to these rows and must stay above them.
+# estimate (engine/keywords/KeywordIndex.cpp) is fitted to these rows and must stay above them.
 #
 #   bench/index_memory.sh [QUILLMERE_CLI]     (default build/cli/quillmere-cli)
 set -euo pipefail
@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty" "$work/out"
 
 # The estimate's constants, read from the source so that the table shows the current one.
-constant() { grep -oE "$1 = [^;]+" engine/KeywordIndex.cpp | sed -E 's/.*= //; s/std::size_t\{([0-9]+)\} << ([0-9]+)/\1 * 2^\2/'; }
+constant() { grep -oE "$1 = [^;]+" engine/keywords/KeywordIndex.cpp | sed -E 's/.*= //; s/std::size_t\{([0-9]+)\} << ([0-9]+)/\1 * 2^\2/'; }
 fixed=$(awk "BEGIN { print $(constant kEstimateFixed) }")
 per_keyword=$(constant kEstimatePerKeyword)
 per_byte=$(constant kEstimatePerByte)

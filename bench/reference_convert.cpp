@@ -12,8 +12,8 @@
 #include "engine/ConversionJob.h"
 #include "engine/EInOutError.h"
 #include "engine/ListLines.h"
-#include "engine/OutputName.h"
-#include "engine/RandomGenerator.h"
+#include "engine/run/OutputName.h"
+#include "engine/keywords/RandomGenerator.h"
 #include "sources/SourceFileList.h"
 #include "tests/support/ReferenceEngine.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HtmlTokenizer.h"
+#include "engine/clean/HtmlTokenizer.h"
 
 namespace {
 

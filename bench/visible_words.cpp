@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/HtmlTokenizer.h"
+#include "engine/clean/HtmlTokenizer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "engine/EInOutError.h"
-#include "engine/FilePath.h"
-#include "engine/OutputFile.h"
+#include "engine/base/FilePath.h"
+#include "engine/run/OutputFile.h"
 #include "InputFile.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
-#include "engine/FilePath.h"
+#include "engine/base/FilePath.h"
 #include "LinkingModeOptions.h"
 #include "PlanOptions.h"
 #include "engine/ListLines.h"
-#include "engine/MatcherCache.h"
-#include "engine/MemoryBudget.h"
+#include "engine/keywords/MatcherCache.h"
+#include "engine/run/MemoryBudget.h"
 #include "sources/SourceFileList.h"
 
 #include <unistd.h>

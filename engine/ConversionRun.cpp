@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/EInOutError.h"
-#include "engine/FileContext.h"
-#include "engine/FilePath.h"
-#include "engine/LinkCounter.h"
-#include "engine/ModeConverter.h"
-#include "engine/OnThreads.h"
-#include "engine/OutputFile.h"
-#include "engine/OutputName.h"
-#include "engine/RandomGenerator.h"
+#include "engine/run/FileContext.h"
+#include "engine/base/FilePath.h"
+#include "engine/run/LinkCounter.h"
+#include "engine/run/ModeConverter.h"
+#include "engine/run/OnThreads.h"
+#include "engine/run/OutputFile.h"
+#include "engine/run/OutputName.h"
+#include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/FilePath.h"
-#include "engine/KeywordLinker.h"
-#include "engine/OutputName.h"
+#include "engine/base/FilePath.h"
+#include "engine/keywords/KeywordLinker.h"
+#include "engine/run/OutputName.h"
 
 namespace quillmere {
 namespace {

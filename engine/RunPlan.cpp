@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "engine/EInOutError.h"
-#include "engine/FilePath.h"
-#include "engine/ModeConverter.h"
-#include "engine/RandomGenerator.h"
+#include "engine/base/FilePath.h"
+#include "engine/run/ModeConverter.h"
+#include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
 namespace {

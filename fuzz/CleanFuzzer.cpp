@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/CleanLinker.h"
-#include "engine/HtmlTokenizer.h"
-#include "engine/Unlinker.h"
+#include "engine/clean/CleanLinker.h"
+#include "engine/clean/HtmlTokenizer.h"
+#include "engine/clean/Unlinker.h"
 
 namespace {
 

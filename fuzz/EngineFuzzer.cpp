@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/FileConverter.h"
-#include "engine/SegmentLinker.h"
+#include "engine/classic/FileConverter.h"
+#include "engine/classic/SegmentLinker.h"
 #include "tests/support/ReferenceEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

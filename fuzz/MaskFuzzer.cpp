@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/ListLines.h"
-#include "engine/Text.h"
+#include "engine/base/Text.h"
 #include "sources/FileMask.h"
 
 namespace {

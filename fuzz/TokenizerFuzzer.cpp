@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/HtmlTokenizer.h"
+#include "engine/clean/HtmlTokenizer.h"
 #include "tests/support/GumboJudge.h"
 
 namespace quillmere {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/base/Text.h"
 
 namespace quillmere {
 namespace {

@@ -11,8 +11,8 @@
 #include <new>
 
 #include "engine/EInOutError.h"
-#include "engine/FilePath.h"
-#include "engine/Text.h"
+#include "engine/base/FilePath.h"
+#include "engine/base/Text.h"
 #include "sources/FileMask.h"
 
 namespace quillmere {

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "FormControls.h"
-#include "engine/Text.h"
+#include "engine/base/Text.h"
 
 namespace {
 

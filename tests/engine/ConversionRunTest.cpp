@@ -13,8 +13,8 @@
 #include <set>
 
 #include "engine/EInOutError.h"
-#include "engine/FileConverter.h"
-#include "engine/OutputName.h"
+#include "engine/classic/FileConverter.h"
+#include "engine/run/OutputName.h"
 #include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "engine/FilePath.h"
+#include "engine/base/FilePath.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {

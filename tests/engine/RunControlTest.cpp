@@ -21,7 +21,7 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
-#include "engine/OutputName.h"
+#include "engine/run/OutputName.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {

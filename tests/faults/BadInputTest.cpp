@@ -8,7 +8,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
-#include "engine/RandomGenerator.h"
+#include "engine/keywords/RandomGenerator.h"
 #include "tests/support/ReferenceEngine.h"
 #include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/HtmlTokenizer.h"
+#include "engine/clean/HtmlTokenizer.h"
 
 namespace quillmere::support {
 

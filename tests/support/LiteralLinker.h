@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/ConversionOptions.h"
-#include "engine/KeywordLinker.h"
-#include "engine/Text.h"
+#include "engine/keywords/KeywordLinker.h"
+#include "engine/base/Text.h"
 
 namespace quillmere::support {
 

@@ -1,8 +1,8 @@
 #include "tests/support/ReferenceEngine.h"
 
-#include "engine/KeywordLinker.h"
-#include "engine/SourceFile.h"
-#include "engine/Text.h"
+#include "engine/keywords/KeywordLinker.h"
+#include "engine/classic/SourceFile.h"
+#include "engine/base/Text.h"
 
 namespace quillmere::reference {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/ConversionJob.h"
-#include "engine/LineScanner.h"
-#include "engine/RandomGenerator.h"
+#include "engine/classic/LineScanner.h"
+#include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere::reference {
 

@@ -1,0 +1,88 @@
+#include "engine/clean/CleanConverter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "engine/EInOutError.h"
+#include "engine/base/FilePath.h"
+#include "engine/run/MemoryBudget.h"
+#include "engine/run/OutputName.h"
+#include "engine/clean/WholeFile.h"
+
+namespace quillmere {
+
+class CleanConverter::CleanWorker : public ModeConverter::Worker {
+ public:
+  explicit CleanWorker(const CleanConverter& owner) : owner_(owner), linker_(owner.linker_) {}
+
+  std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
+    const ConversionJob& job = owner_.job_;
+    const std::string& name = job.fileNames[file];
+    const std::string source = JoinPath(job.sourceFolder, name);
+    const std::string outputName = OutputName(name, job.options.convertToHtml);
+    // Read whole and closed before the output exists, so a file can be converted onto
+    // itself and a source that cannot be read never touches the destination.
+    const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
+    auto output = context.OpenOutput(JoinPath(job.destinationFolder, outputName));
+    text_.clear();
+    try {
+      linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_);
+    } catch (const std::bad_alloc&) {
+      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
+    }
+    Count(page, context.Links());
+    context.Read(page.size());
+    output->Write(text_);
+    return output;
+  }
+
+ private:
+  void Count(std::string_view page, LinkCounter& counter) const {
+    std::size_t lineStart = 0;
+    if (counter.KeepsRecords()) counter.NextLine();
+    for (const CleanLinker::Inserted& link : linker_.Links()) {
+      counter.Add(link.keyword, 1);
+      if (!counter.KeepsRecords()) continue;
+      for (std::size_t at = page.find('\n', lineStart); at != std::string_view::npos && at < link.start;
+           at = page.find('\n', at + 1)) {
+        counter.NextLine();
+        lineStart = at + 1;
+      }
+      counter.Record(link.keyword, link.url, page, link.start, link.end - link.start);
+    }
+  }
+
+  const CleanConverter& owner_;
+  CleanLinker linker_;
+  std::string text_;
+};
+
+CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed)
+    : job_(job),
+      seed_(seed),
+      linker_(job),
+      // A page and its output are held at once, by each of two workers, with room to
+      // spare for the page's map.
+      fileLimit_(RunMemoryBudget(job) / 6) {}
+
+std::uint32_t CleanConverter::StartState(std::size_t file) const {
+  if (!job_.startStates.empty()) return job_.startStates[file];
+  // Every keyword of the list has one draw per file: file i starts i * keywords draws
+  // after the seed.
+  RandomGenerator random(seed_);
+  random.Skip(static_cast<std::uint64_t>(file) * job_.keywords.size());
+  return random.State();
+}
+
+std::vector<std::uint32_t> CleanConverter::StartStates(unsigned) {
+  std::vector<std::uint32_t> states(job_.fileNames.size());
+  for (std::size_t file = 0; file < states.size(); ++file) states[file] = StartState(file);
+  return states;
+}
+
+std::unique_ptr<ModeConverter::Worker> CleanConverter::NewWorker() const {
+  return std::make_unique<CleanWorker>(*this);
+}
+
+}  // namespace quillmere

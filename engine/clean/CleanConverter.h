@@ -1,0 +1,39 @@
+#pragma once
+// The clean mode as a run sees it: each file read whole, linked by CleanLinker and
+// written back with nothing else changed. A file's URL draws start from a state that
+// depends only on its place in the list, so files need no first pass to be converted
+// in any order.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/clean/CleanLinker.h"
+#include "engine/run/ModeConverter.h"
+#include "engine/keywords/RandomGenerator.h"
+
+namespace quillmere {
+
+class CleanConverter : public ModeConverter {
+ public:
+  CleanConverter(const ConversionJob& job, std::uint32_t seed);
+
+  std::unique_ptr<Worker> NewWorker() const override;
+  bool PrepareForAnyOrder(unsigned) override { return true; }
+  std::vector<std::string> Warnings() const override { return linker_.Warnings(); }
+  // Worked out from the seed (or as given with the job), without reading a file.
+  std::vector<std::uint32_t> StartStates(unsigned threads) override;
+
+ private:
+  class CleanWorker;
+
+  // The generator state file number `file` starts from.
+  std::uint32_t StartState(std::size_t file) const;
+
+  const ConversionJob& job_;
+  std::uint32_t seed_;
+  CleanLinker linker_;
+  std::size_t fileLimit_;  // largest file (and output) one worker may hold
+};
+
+}  // namespace quillmere

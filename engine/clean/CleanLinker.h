@@ -1,0 +1,81 @@
+#pragma once
+// Links one page the clean way: keywords only in the text a reader sees (see PageMap),
+// whole words, leftmost first and the longest at one place, within the per-file limits,
+// with links already in the page counted; every other byte stays as it was.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ConversionJob.h"
+#include "engine/keywords/KeywordIndex.h"
+#include "engine/clean/PageMap.h"
+
+namespace quillmere {
+
+class CleanLinker {
+ public:
+  // Prepares the job's lists; the job must outlive the linker. A copy shares what was
+  // prepared and can work on another thread. Throws EInOutError.
+  explicit CleanLinker(const ConversionJob& job);
+  CleanLinker(const CleanLinker& other);
+  CleanLinker& operator=(const CleanLinker&) = delete;
+  ~CleanLinker();
+
+  // Appends the linked `page` to `out`. `outputName` is the name the page is written
+  // under (no link to a URL ending in that name); `fileState` is the generator state
+  // the page's URL draws start from. Throws std::bad_alloc, before it writes anything,
+  // when the output would be longer than `limit` bytes. Returns the links inserted.
+  std::size_t Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
+                   std::size_t limit, std::string& out);
+
+  // Things the user should hear once per run (such as keywords that have no URL).
+  const std::vector<std::string>& Warnings() const;
+
+  // The links the last Link() inserted, in page order: the page's bytes [start, end)
+  // went into a link for the keyword at list position `keyword` to URL line `url`.
+  struct Inserted {
+    std::size_t start;
+    std::size_t end;
+    std::uint32_t keyword;
+    std::uint32_t url;
+  };
+  const std::vector<Inserted>& Links() const { return links_; }
+
+ private:
+  struct Prepared;
+  struct Occurrence {
+    std::size_t start;
+    std::size_t end;
+    std::uint32_t keyword;  // distinct keyword
+  };
+  static constexpr std::uint32_t kNoUrl = UINT32_MAX;
+
+  void CountExistingLinks();
+  void FindOccurrences(std::string_view page);
+  std::uint32_t UrlFor(std::uint32_t keyword);
+  bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
+  void Write(std::string_view page, std::size_t limit, std::string& out) const;
+  void ResetFileState();
+
+  std::shared_ptr<const Prepared> prepared_;
+  KeywordIndex index_;
+
+  // Per page.
+  const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that end in the page's name
+  std::uint32_t fileState_ = 0;
+  PageMap map_;
+  std::vector<KeywordIndex::Match> matches_;
+  std::vector<Occurrence> candidates_;
+  std::vector<Inserted> links_;
+  std::vector<std::uint32_t> keywordLinks_;  // per distinct keyword
+  std::vector<std::uint32_t> urlLinks_;      // per distinct URL
+  std::vector<std::uint32_t> chosenUrl_;     // per distinct keyword; kUnknown until drawn
+  std::vector<std::uint32_t> touchedKeywords_;
+  std::vector<std::uint32_t> touchedUrls_;
+  std::size_t fileLinks_ = 0;
+};
+
+}  // namespace quillmere

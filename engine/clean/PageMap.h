@@ -1,0 +1,49 @@
+#pragma once
+// What clean mode needs to know about a page before it links: the text where links may
+// go, the links already there, the link targets that may name renamed pages, and the
+// line ends that get a line break. Found in one pass of the HTML tokenizer.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ConversionOptions.h"
+#include "engine/clean/HtmlTokenizer.h"
+
+namespace quillmere {
+
+struct PageMap {
+  struct Range {
+    std::size_t start;
+    std::size_t end;
+  };
+  // An <a> element of the page, for the limits: its address as written and its text
+  // (the text runs inside it, joined).
+  struct Anchor {
+    std::string_view href;
+    bool hasHref = false;
+    std::string text;
+  };
+  // The address attribute of an a or area (href) or a frame or iframe (src).
+  struct Target {
+    std::size_t valueStart;
+    std::size_t valueEnd;
+    char quote;
+  };
+
+  // Text that links may go into, in page order: data-state text that lies outside any
+  // <a>, skipped element, template, svg, math and <head>, and, with onlyWithinBody,
+  // inside <body>...</body> (or anywhere but <head> in a page without a <body> tag).
+  std::vector<Range> linkable;
+  std::vector<Anchor> anchors;
+  std::vector<Target> targets;
+  // Offsets of the line ends in linkable text (the CR of a CR LF) that a line break goes
+  // before; line ends right after a <br> are left out. Only with insertLineBreaks.
+  std::vector<std::size_t> lineEnds;
+};
+
+// Maps `page`; the views in `map` point into it.
+void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map);
+
+}  // namespace quillmere

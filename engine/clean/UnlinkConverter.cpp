@@ -1,0 +1,40 @@
+#include "engine/clean/UnlinkConverter.h"
+
+#include "engine/base/FilePath.h"
+#include "engine/run/MemoryBudget.h"
+#include "engine/run/OutputName.h"
+#include "engine/clean/Unlinker.h"
+#include "engine/clean/WholeFile.h"
+
+namespace quillmere {
+
+class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
+ public:
+  explicit UnlinkWorker(const UnlinkConverter& owner) : owner_(owner) {}
+
+  std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
+    const ConversionJob& job = owner_.job_;
+    const std::string& name = job.fileNames[file];
+    const std::string page = ReadWholeFile(JoinPath(job.sourceFolder, name), name, owner_.fileLimit_);
+    context.Read(page.size());
+    auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
+    text_.clear();
+    UnlinkMarked(page, text_);
+    output->Write(text_);
+    return output;
+  }
+
+ private:
+  const UnlinkConverter& owner_;
+  std::string text_;
+};
+
+// The output is never longer than the page, so a page and its output fit in a third of
+// the budget for each of two workers.
+UnlinkConverter::UnlinkConverter(const ConversionJob& job) : job_(job), fileLimit_(RunMemoryBudget(job) / 6) {}
+
+std::unique_ptr<ModeConverter::Worker> UnlinkConverter::NewWorker() const {
+  return std::make_unique<UnlinkWorker>(*this);
+}
+
+}  // namespace quillmere

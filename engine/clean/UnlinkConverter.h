@@ -1,0 +1,25 @@
+#pragma once
+// The unlink run: each file read whole, its marked links taken out (see Unlinker), and
+// written back under its output name. Files are independent of each other.
+
+#include <memory>
+
+#include "engine/run/ModeConverter.h"
+
+namespace quillmere {
+
+class UnlinkConverter : public ModeConverter {
+ public:
+  explicit UnlinkConverter(const ConversionJob& job);
+
+  std::unique_ptr<Worker> NewWorker() const override;
+  bool PrepareForAnyOrder(unsigned) override { return true; }
+
+ private:
+  class UnlinkWorker;
+
+  const ConversionJob& job_;
+  std::size_t fileLimit_;  // largest file (and output) one worker may hold
+};
+
+}  // namespace quillmere

@@ -1,0 +1,75 @@
+#include "engine/clean/Unlinker.h"
+
+#include <vector>
+
+#include "engine/clean/HtmlTokenizer.h"
+#include "engine/base/Text.h"
+
+namespace quillmere {
+namespace {
+
+bool IsMarker(std::string_view name) {
+  if (name.size() != kLinkMarker.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (LowerAscii(name[i]) != kLinkMarker[i]) return false;
+  }
+  return true;
+}
+
+// Collects the byte ranges to take out, in page order.
+class MarkFinder : public HtmlVisitor {
+ public:
+  struct Range {
+    std::size_t start;
+    std::size_t end;
+  };
+
+  void OnText(std::size_t, std::size_t, HtmlTextKind) override {}
+
+  void OnTag(const HtmlTag& tag) override {
+    if (tag.isEnd) {
+      if (tag.name == "a" && linkOpen_) {
+        cuts.push_back({tag.start, tag.end});
+        linkOpen_ = false;
+      }
+      return;
+    }
+    if (tag.name == "a") {
+      linkOpen_ = false;  // a new <a> ends one still open, as in a browser
+    } else if (tag.name != "br") {
+      return;
+    }
+    for (const HtmlAttribute& attribute : tag.attributes) {
+      if (!IsMarker(attribute.name)) continue;
+      cuts.push_back({tag.start, tag.end});
+      if (tag.name == "a") {
+        linkOpen_ = true;
+        ++links;
+      }
+      return;
+    }
+  }
+
+  std::vector<Range> cuts;
+  std::size_t links = 0;
+
+ private:
+  bool linkOpen_ = false;
+};
+
+}  // namespace
+
+std::size_t UnlinkMarked(std::string_view page, std::string& out) {
+  MarkFinder finder;
+  TokenizeHtml(page, finder);
+  out.reserve(out.size() + page.size());
+  std::size_t copied = 0;
+  for (const MarkFinder::Range& cut : finder.cuts) {
+    out.append(page.substr(copied, cut.start - copied));
+    copied = cut.end;
+  }
+  out.append(page.substr(copied));
+  return finder.links;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,69 @@
+#pragma once
+// What a mode's worker is given with each file: where its output goes, whom to tell how
+// far it has read and what it linked, and whether the run has been cancelled. The run
+// makes one per file, so a worker needs no knowledge of dry runs, progress or reports.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "engine/run/LinkCounter.h"
+#include "engine/run/OutputFile.h"
+
+namespace quillmere {
+
+// Thrown by a worker's file when the run has been cancelled; the run catches it. Not an
+// error, so it is not an exception of the standard library's kind either.
+struct RunCancelled {};
+
+class FileContext {
+ public:
+  // Hears how far each file has been read. Calls may come from several threads at once.
+  class ProgressSink {
+   public:
+    virtual ~ProgressSink() = default;
+    virtual void FileRead(std::size_t file, std::uint64_t bytesSoFar) = 0;
+  };
+
+  FileContext(std::size_t file, std::stop_token stop, bool dryRun, LinkCounter& links, ProgressSink* progress)
+      : file_(file), stop_(std::move(stop)), dryRun_(dryRun), links_(links), progress_(progress) {}
+
+  std::size_t File() const { return file_; }
+
+  // The output for `path`: a temporary file moved there by Commit(), or in a dry run a
+  // sink that counts the bytes and creates nothing. Throws EInOutError.
+  std::unique_ptr<OutputFile> OpenOutput(std::string path) const {
+    return std::make_unique<OutputFile>(std::move(path),
+                                        dryRun_ ? OutputFile::Sink::kCountOnly : OutputFile::Sink::kTemporaryFile);
+  }
+
+  // `bytes` more bytes of the source were converted: tells the progress sink, then
+  // throws RunCancelled when the run has been cancelled. Called after each block.
+  void Read(std::uint64_t bytes) {
+    bytesRead_ += bytes;
+    if (progress_) progress_->FileRead(file_, bytesRead_);
+    ThrowIfCancelled();
+  }
+
+  // Throws RunCancelled when the run has been cancelled. Cheap: one atomic load.
+  void ThrowIfCancelled() const {
+    if (stop_.stop_requested()) throw RunCancelled{};
+  }
+
+  std::uint64_t BytesRead() const { return bytesRead_; }
+
+  // The file's link counts; the mode's linker adds to them.
+  LinkCounter& Links() { return links_; }
+
+ private:
+  std::size_t file_;
+  std::stop_token stop_;
+  bool dryRun_;
+  LinkCounter& links_;
+  ProgressSink* progress_;
+  std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace quillmere

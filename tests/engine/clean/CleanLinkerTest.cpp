@@ -1,0 +1,300 @@
+// The clean linking mode on single pages: where links may go, which occurrences count,
+// the limits, the markup, line breaks; then its properties on generated and real pages.
+
+#include "engine/clean/CleanLinker.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <random>
+
+#include "engine/clean/Unlinker.h"
+#include "tests/support/RandomPage.h"
+#include "tests/support/TempFolder.h"
+
+namespace quillmere {
+namespace {
+
+// Clean-mode options with the markup kept short: no target, no status attribute, and
+// every text outside <head> eligible unless a case asks for the body rule.
+ConversionOptions Short() {
+  ConversionOptions options;
+  options.mode = LinkingMode::kClean;
+  options.onlyWithinBody = false;
+  return options;
+}
+
+std::string Clean(std::string_view page, const std::vector<std::string>& keywords,
+                  const std::vector<std::string>& urls, const ConversionOptions& options,
+                  std::string_view outputName = "page.html", std::uint32_t state = 0) {
+  ConversionJob job;
+  job.keywords = keywords;
+  job.urls = urls;
+  job.options = options;
+  CleanLinker linker(job);
+  std::string out;
+  linker.Link(page, outputName, state, SIZE_MAX, out);
+  return out;
+}
+
+std::string L(std::string_view text, std::string_view url = "u") {
+  return "<a href=\"" + std::string(url) + "\" data-quillmere>" + std::string(text) + "</a>";
+}
+
+struct Case {
+  std::string page;
+  std::vector<std::string> keywords;
+  std::string expected;
+};
+
+void ExpectCases(const std::vector<Case>& cases, const ConversionOptions& options) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Clean(c.page, c.keywords, {"u"}, options), c.expected) << ::testing::PrintToString(c.page);
+  }
+}
+
+TEST(CleanLinkerTest, LinksOnlyTextAReaderSees) {
+  ExpectCases(
+      {
+          {"garden", {"garden"}, L("garden")},
+          {"<img alt=\"garden > seeds\" src=garden.png> garden", {"garden"}, "<img alt=\"garden > seeds\" src=garden.png> " + L("garden")},
+          {"<input value='a > garden'>garden", {"garden"}, "<input value='a > garden'>" + L("garden")},
+          {"<!-- <b>garden</b> --> garden", {"garden"}, "<!-- <b>garden</b> --> " + L("garden")},
+          {"<!--> garden", {"garden"}, "<!--> " + L("garden")},
+          {"<script>s = '</a> garden';</script>garden", {"garden"}, "<script>s = '</a> garden';</script>" + L("garden")},
+          {"<style>garden{}</style><title>garden</title><textarea>garden</textarea>", {"garden"},
+           "<style>garden{}</style><title>garden</title><textarea>garden</textarea>"},
+          {"<?php if ($garden > 1) { ?>garden<?php } ?>", {"garden"}, "<?php if ($garden > 1) { ?>" + L("garden") + "<?php } ?>"},
+          {"<% garden > 2 %> garden", {"garden"}, "<% garden > 2 %> " + L("garden")},
+          {"<p title=\"<?= $garden ?>\">garden</p>", {"garden"}, "<p title=\"<?= $garden ?>\">" + L("garden") + "</p>"},
+          {"<a href=x>our garden</a> garden", {"garden"}, "<a href=x>our garden</a> " + L("garden")},
+          {"<A HREF=x><b>garden</b></A>", {"garden"}, "<A HREF=x><b>garden</b></A>"},
+          {"<a name=top>garden", {"garden"}, "<a name=top>garden"},
+          {"<h2>garden</h2><code>garden</code><nav><p>garden</p></nav>garden", {"garden"},
+           "<h2>garden</h2><code>garden</code><nav><p>garden</p></nav>" + L("garden")},
+          {"<select><option>garden<option>seeds</select> seeds", {"garden", "seeds"},
+           "<select><option>garden<option>seeds</select> " + L("seeds")},
+          {"<template>garden</template><svg><text>garden</text></svg><math>garden</math>garden", {"garden"},
+           "<template>garden</template><svg><text>garden</text></svg><math>garden</math>" + L("garden")},
+          {"<head><meta charset=utf-8>garden</head>garden", {"garden"}, "<head><meta charset=utf-8>garden</head>" + L("garden")},
+          {"<noscript>garden</noscript><iframe>garden</iframe>", {"garden"}, "<noscript>garden</noscript><iframe>garden</iframe>"},
+          {"gar<b>den</b> garden", {"garden"}, "gar<b>den</b> " + L("garden")},
+          // A formatting element's end tag leaves the blocks opened inside it open.
+          {"<code>x<pre>y</code>garden</pre>garden", {"garden"}, "<code>x<pre>y</code>garden</pre>" + L("garden")},
+          // ... and another element's end tag is ignored while a block stands open inside it.
+          {"<kbd><pre>x</kbd>y</pre>garden</kbd>garden", {"garden"}, "<kbd><pre>x</kbd>y</pre>garden</kbd>" + L("garden")},
+      },
+      Short());
+}
+
+TEST(CleanLinkerTest, OnlyWithinBody) {
+  ConversionOptions options = Short();
+  options.onlyWithinBody = true;
+  ExpectCases(
+      {
+          {"garden<body>garden</body>garden", {"garden"}, "garden<body>" + L("garden") + "</body>garden"},
+          {"<html><head><title>x</title></head>\n<body class=a>\n<p>garden</p>", {"garden"},
+           "<html><head><title>x</title></head>\n<body class=a>\n<p>" + L("garden") + "</p>"},
+          // No <body> tag at all: a fragment, an include or a text file is body throughout.
+          {"<p>garden</p>", {"garden"}, "<p>" + L("garden") + "</p>"},
+          {"<head><link rel=x>garden</head><p>garden", {"garden"}, "<head><link rel=x>garden</head><p>" + L("garden")},
+          {"<!-- <body> --> garden", {"garden"}, "<!-- <body> --> " + L("garden")},
+      },
+      options);
+}
+
+TEST(CleanLinkerTest, WholeWordsAndCase) {
+  ConversionOptions whole = Short();
+  ExpectCases(
+      {
+          {"gardens garden-path", {"garden"}, "gardens " + L("garden") + "-path"},
+          {"xgarden garden_x garden2", {"garden"}, "xgarden garden_x garden2"},
+          {"Gärten gärten garten", {"garten"}, "Gärten gärten " + L("garten")},
+          {"C++ and C++11 and xC++", {"C++"}, L("C++") + " and " + L("C++") + "11 and xC++"},
+          {"ASP.NET .NET", {".NET"}, "ASP" + L(".NET") + " " + L(".NET")},
+          {"caf&eacute; caf", {"caf"}, "caf&eacute; " + L("caf")},
+          // The "amp" after "&amp;" is a word a reader sees; the one inside it is not.
+          {"&amp;amp; amp", {"amp"}, "&amp;" + L("amp") + "; " + L("amp")},
+          {"AT&amp;T", {"AT&amp;T"}, L("AT&amp;T")},
+          {"Garden garden", {"garden"}, "Garden " + L("garden")},
+          {"New York City, New York", {"New York", "New York City", "York"},
+           L("New York City") + ", " + L("New York")},
+      },
+      [&] {
+        ConversionOptions o = whole;
+        o.maxPerKeyword = 0;
+        return o;
+      }());
+  ConversionOptions parts = Short();
+  parts.wholeWords = false;
+  parts.maxPerKeyword = 0;
+  ExpectCases({{"gardens xgarden", {"garden"}, L("garden") + "s x" + L("garden")}}, parts);
+  ConversionOptions caseless = Short();
+  caseless.ignoreCase = true;
+  caseless.maxPerKeyword = 0;
+  ExpectCases({{"Garden GARDEN gärden", {"garden"}, L("Garden") + " " + L("GARDEN") + " gärden"},
+               {"ÉTÉ été", {"été"}, "ÉTÉ " + L("été")}},
+              caseless);
+}
+
+TEST(CleanLinkerTest, LimitsCountTheLinksAlreadyThere) {
+  struct LimitCase {
+    std::size_t perKeyword, perUrl, perFile;
+    std::string page;
+    std::vector<std::string> keywords;
+    std::vector<std::string> urls;
+    std::string expected;
+  } cases[] = {
+      {1, 0, 0, "garden garden", {"garden"}, {"u"}, L("garden") + " garden"},
+      {2, 0, 0, "garden garden garden", {"garden"}, {"u"}, L("garden") + " " + L("garden") + " garden"},
+      {0, 0, 0, "garden garden", {"garden"}, {"u"}, L("garden") + " " + L("garden")},
+      {1, 0, 0, "<a href=elsewhere>garden</a> garden", {"garden"}, {"u"}, "<a href=elsewhere>garden</a> garden"},
+      {0, 1, 0, "<a href=u>here</a> garden", {"garden"}, {"u"}, "<a href=u>here</a> garden"},
+      {0, 1, 0, "garden seeds", {"garden", "seeds"}, {"u"}, L("garden") + " seeds"},
+      {0, 0, 1, "garden seeds", {"garden", "seeds"}, {"u"}, L("garden") + " seeds"},
+      {0, 0, 2, "<a href=u>garden</a> seeds garden", {"garden", "seeds"}, {"u"}, "<a href=u>garden</a> " + L("seeds") + " garden"},
+      {0, 0, 1, "<a href=other>unrelated</a> garden", {"garden"}, {"u"}, "<a href=other>unrelated</a> " + L("garden")},
+      {0, 1, 0, "<a href=\"a&amp;b\">x</a> garden", {"garden"}, {"a&b"}, "<a href=\"a&amp;b\">x</a> garden"},
+  };
+  for (const LimitCase& c : cases) {
+    ConversionOptions options = Short();
+    options.maxPerKeyword = c.perKeyword;
+    options.maxPerUrl = c.perUrl;
+    options.maxPerFile = c.perFile;
+    EXPECT_EQ(Clean(c.page, c.keywords, c.urls, options), c.expected) << c.page;
+  }
+}
+
+TEST(CleanLinkerTest, MarkupReadsBackAsTyped) {
+  ConversionOptions options = Short();
+  EXPECT_EQ(Clean("garden", {"garden"}, {"https://x.org/?a=1&b=\"2\"<>\r"}, options),
+            "<a href=\"https://x.org/?a=1&amp;b=&quot;2&quot;&lt;&gt;&#13;\" data-quillmere>garden</a>");
+  options.openInNewWindow = true;
+  options.noFollow = true;
+  options.hideStatusLink = true;
+  options.markLinks = false;
+  EXPECT_EQ(Clean("garden", {"garden"}, {"u"}, options),
+            "<a href=\"u\" target=\"_blank\" rel=\"noopener nofollow\" "
+            "onMouseOver=\"window.status=''; return true;\">garden</a>");
+  options.openInNewWindow = false;
+  options.hideStatusLink = false;
+  EXPECT_EQ(Clean("garden", {"garden"}, {"u"}, options), "<a href=\"u\" rel=\"nofollow\">garden</a>");
+}
+
+TEST(CleanLinkerTest, LineBreaksGoBeforeLineEndsInText) {
+  ConversionOptions options = Short();
+  options.insertLineBreaks = true;
+  const std::string br = "<br data-quillmere>";
+  struct {
+    std::string page, expected;
+  } cases[] = {
+      {"a\nb\n", "a" + br + "\nb" + br + "\n"},
+      {"a\r\nb", "a" + br + "\r\nb"},
+      {"a\rb", "a" + br + "\rb"},
+      {"a<br>\nb<BR/>\r\n", "a<br>\nb<BR/>\r\n"},
+      {"<pre>a\nb</pre>\n<script>\nx\n</script><!--\n-->", "<pre>a\nb</pre>" + br + "\n<script>\nx\n</script><!--\n-->"},
+      {"<p\nclass=x>a</p>", "<p\nclass=x>a</p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Clean(c.page, {}, {}, options), c.expected) << ::testing::PrintToString(c.page);
+}
+
+TEST(CleanLinkerTest, UrlChoice) {
+  ConversionOptions options = Short();
+  // Paired: keyword line i links to URL line i; a keyword without a URL line is not linked.
+  options.pairUrls = true;
+  EXPECT_EQ(Clean("garden seeds compost", {"garden", "seeds", "compost"}, {"g", "s"}, options),
+            L("garden", "g") + " " + L("seeds", "s") + " compost");
+  // No links to the page itself: a URL whose last segment is the output name.
+  EXPECT_EQ(Clean("garden", {"garden"}, {"https://x.org/compost.html?x#y"}, options, "compost.html"), "garden");
+  options.pairUrls = false;
+  for (std::uint32_t state = 0; state < 50; ++state) {
+    const std::string out = Clean("garden", {"garden"}, {"/a/compost.html", "/b/seeds.html"}, options, "compost.html", state * 7919);
+    EXPECT_EQ(out, L("garden", "/b/seeds.html"));
+  }
+  EXPECT_EQ(Clean("garden", {"garden"}, {"compost.html", "/compost.html#top"}, options, "compost.html"), "garden");
+}
+
+// Output with the marked links and line breaks taken out again.
+std::string Unlinked(std::string_view page) {
+  std::string out;
+  UnlinkMarked(page, out);
+  return out;
+}
+
+ConversionOptions RandomOptions(std::mt19937& random) {
+  auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(random) == 1; };
+  auto small = [&] { return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 3)(random)); };
+  ConversionOptions options;
+  options.mode = LinkingMode::kClean;
+  options.openInNewWindow = coin();
+  options.hideStatusLink = coin();
+  options.onlyWithinBody = coin();
+  options.insertLineBreaks = coin();
+  options.wholeWords = coin();
+  options.ignoreCase = coin();
+  options.maxPerKeyword = small();
+  options.maxPerUrl = small();
+  options.maxPerFile = small();
+  options.pairUrls = coin();
+  options.noFollow = coin();
+  if (coin()) options.skippedElements = {"p", "b", "li"};
+  return options;
+}
+
+// Unlinking gives the page back byte for byte, and a second run changes nothing.
+void CheckProperties(std::string_view page, const ConversionJob& job, std::uint32_t state, const std::string& what) {
+  CleanLinker linker(job);
+  std::string once;
+  linker.Link(page, "page.html", state, SIZE_MAX, once);
+  std::string twice;
+  linker.Link(once, "page.html", state, SIZE_MAX, twice);
+  ASSERT_EQ(Unlinked(once), page) << what;
+  ASSERT_EQ(twice, once) << what;
+}
+
+TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnGeneratedPages) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string page = support::RandomPage(random);
+    if (page.find("data-quillmere") != std::string::npos) continue;
+    ConversionJob job;
+    job.keywords = support::RandomKeywords(random, 8);
+    job.urls = {"/garden.html", "https://x.org/a?b=1&c=2", "u"};
+    job.options = RandomOptions(random);
+    CheckProperties(page, job, static_cast<std::uint32_t>(random()), "round " + std::to_string(round) + ": " + ::testing::PrintToString(page));
+  }
+}
+
+// The example site and, when it has been made, the benchmark corpus.
+std::vector<std::filesystem::path> RealPages() {
+  std::vector<std::filesystem::path> pages;
+  for (const char* folder : {QUILLMERE_SOURCE_DIR "/examples/site", "/tmp/quillmere-bench/site"}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (entry.is_regular_file()) pages.push_back(entry.path());
+      if (pages.size() >= 200) break;
+    }
+  }
+  return pages;
+}
+
+TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnRealPages) {
+  std::mt19937 random(7);
+  const std::vector<std::filesystem::path> pages = RealPages();
+  ASSERT_FALSE(pages.empty());
+  for (const std::filesystem::path& path : pages) {
+    const std::string page = support::ReadFile(path.string());
+    ConversionJob job;
+    // Common words, so that pages get many links, and markup words, which must not.
+    job.keywords = {"the", "garden", "and", "class", "href", "div", "of", "a", "in", "to", "is", "seeds"};
+    job.urls = {"https://x.org/one", "/two.html"};
+    for (int settings = 0; settings < 3; ++settings) {
+      job.options = RandomOptions(random);
+      CheckProperties(page, job, 12345, path.string());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
