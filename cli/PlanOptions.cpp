@@ -5,7 +5,6 @@
 
 #include "engine/EInOutError.h"
 #include "engine/base/FilePath.h"
-#include "engine/run/OutputFile.h"
 #include "InputFile.h"
 
 namespace {
@@ -85,10 +84,7 @@ void PlanOptions::Apply(quillmere::ConversionJob& job) const {
 bool PlanOptions::WritePlanInstead(const quillmere::ConversionJob& job) const {
   if (writePath_.empty()) return false;
   const quillmere::RunPlan plan = quillmere::MakeRunPlan(job);
-  // Complete under its name or not there at all, like a converted file.
-  quillmere::OutputFile output(writePath_);
-  output.Write(quillmere::FormatRunPlan(plan));
-  output.Commit();
+  quillmere::WriteRunPlan(plan, writePath_);
   std::cout << "Plan written: " << plan.files.size() << " files, seed " << plan.seed << "." << std::endl;
   return true;
 }

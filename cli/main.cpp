@@ -23,7 +23,6 @@
 #include "LinkingModeOptions.h"
 #include "PlanOptions.h"
 #include "engine/ListLines.h"
-#include "engine/keywords/MatcherCache.h"
 #include "engine/run/MemoryBudget.h"
 #include "sources/SourceFileList.h"
 

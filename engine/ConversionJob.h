@@ -25,11 +25,17 @@ struct ConversionJob {
   // Most memory the run may take, in bytes; unset means a budget decided from what the
   // machine has when the run starts.
   std::optional<std::size_t> memoryLimit;
-  // Where compiled keyword lists are kept between runs (MatcherCache); empty: nowhere.
+  // Where compiled keyword lists are kept between runs; empty: nowhere.
+  // DefaultMatcherCacheFolder() is where the window and the command line keep them.
   std::string matcherCacheFolder;
   // Per file of fileNames, the generator state it starts from, as a plan gives them
   // (RunPlan); empty: worked out from the seed, as usual.
   std::vector<std::uint32_t> startStates;
 };
+
+// Where the window and the command line keep compiled keyword lists:
+// $XDG_CACHE_HOME/quillmere, else $HOME/.cache/quillmere; empty when neither variable
+// holds an absolute path.
+std::string DefaultMatcherCacheFolder();
 
 }  // namespace quillmere

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "engine/base/FilePath.h"
-#include "engine/keywords/KeywordLinker.h"
+#include "engine/keywords/LinkMarkup.h"
 #include "engine/run/OutputName.h"
 
 namespace quillmere {

@@ -11,6 +11,7 @@
 #include "engine/EInOutError.h"
 #include "engine/base/FilePath.h"
 #include "engine/run/ModeConverter.h"
+#include "engine/run/OutputFile.h"
 #include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
@@ -169,6 +170,12 @@ std::string FormatRunPlan(const RunPlan& plan) {
     text += '\n';
   }
   return text;
+}
+
+void WriteRunPlan(const RunPlan& plan, const std::string& path) {
+  OutputFile output(path);
+  output.Write(FormatRunPlan(plan));
+  output.Commit();
 }
 
 RunPlan ParseRunPlan(std::string_view text) {

@@ -50,6 +50,10 @@ RunPlan MakeRunPlan(const ConversionJob& job);
 // The plan as the text above.
 std::string FormatRunPlan(const RunPlan& plan);
 
+// Writes the plan's text to `path`, complete under that name or not there at all, as a
+// converted file is. Throws EInOutError.
+void WriteRunPlan(const RunPlan& plan, const std::string& path);
+
 // The plan in `text`. Throws EInOutError (EINVAL) saying which line is wrong and how
 // when `text` is not a plan of this format.
 RunPlan ParseRunPlan(std::string_view text);

@@ -28,7 +28,6 @@
 #include "WindowRun.h"
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
-#include "engine/keywords/MatcherCache.h"
 
 TForm1* Form1 = nullptr;
 

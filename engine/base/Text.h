@@ -21,11 +21,4 @@ std::string LowerAscii(std::string_view text);
 // `c` with "A".."Z" mapped onto "a".."z".
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Cutting with L = text length. LeftPart/RightPart: empty for n <= 0, whole text for n >= L.
-std::string_view LeftPart(std::string_view text, long long n);
-std::string_view RightPart(std::string_view text, long long n);
-// From the 1-based `start` (below 1 counts as 1, without shortening `count`), at most
-// `count` bytes, stopping at the end of the text; empty past the end or for count <= 0.
-std::string_view MidPart(std::string_view text, long long start, long long count);
-
 }  // namespace quillmere

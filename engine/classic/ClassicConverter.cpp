@@ -8,6 +8,7 @@
 #include "engine/EInOutError.h"
 #include "engine/classic/FileConverter.h"
 #include "engine/base/FilePath.h"
+#include "engine/base/Growth.h"
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
@@ -49,6 +50,26 @@ std::uint64_t CountDraws(const ConversionJob& job, const std::string& name, File
   return segments * job.keywords.size();
 }
 
+// The linker's events, passed on to the run: links counted in the file's context, which
+// also says when the run has been cancelled.
+class ContextEvents final : public LinkEvents {
+ public:
+  explicit ContextEvents(FileContext& context) : links_(context.Links()), context_(context) {}
+
+  void NextLine() override { links_.NextLine(); }
+  void Linked(std::uint32_t keyword, std::uint64_t count) override { links_.Add(keyword, count); }
+  std::size_t TextAround() const override { return links_.KeepsRecords() ? kLinkContextBytes : 0; }
+  void LinkedAt(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at,
+                std::size_t length) override {
+    links_.Record(keyword, url, text, at, length);
+  }
+  void BeforeKeyword() override { context_.ThrowIfCancelled(); }
+
+ private:
+  LinkCounter& links_;
+  const FileContext& context_;
+};
+
 }  // namespace
 
 class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
@@ -64,12 +85,13 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     if (!owner_.startStates_.empty()) random_.SetState(owner_.startStates_[file]);
-    // The linker counts this file's links (and sees a cancel) through the context.
+    // The file's links are counted, and a cancel is heard, through the context.
+    ContextEvents events(context);
     const struct Attach {
-      SegmentLinker& linker;
-      ~Attach() { linker.SetContext(nullptr); }
-    } attach{linker_};
-    linker_.SetContext(&context);
+      FileConverter& converter;
+      ~Attach() { converter.SetEvents(nullptr); }
+    } attach{converter_};
+    converter_.SetEvents(&events);
     try {
       // The source is opened (and its first block read) before the output is created, so
       // a source that cannot be read never touches the destination. The output replaces

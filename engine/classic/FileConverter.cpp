@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/run/MemoryBudget.h"
+#include "engine/base/Growth.h"
 
 namespace quillmere {
 
@@ -116,9 +116,8 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
 
 void FileConverter::ConvertLines(std::string_view chunk, RandomGenerator& random, std::string& out,
                                  const std::function<void(std::string&)>& drain) {
-  FileContext* const context = linker_.Context();  // counts lines for the links it records
   VisitLines(chunk, true, &out, [&](const LineView& line, std::size_t room) {
-    if (context) context->Links().NextLine();
+    if (events_) events_->NextLine();
     ConvertLine(line, random, out, room);
     if (drain) drain(out);
   });

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/classic/LinkEvents.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/classic/LineScanner.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -22,6 +23,13 @@ class FileConverter {
 
   // Starts a new file: both scan flags false.
   void BeginFile() { state_ = ScanState{}; }
+
+  // Who hears where each line begins and, through the linker, of each link. Null (the
+  // default): nobody.
+  void SetEvents(LinkEvents* events) {
+    events_ = events;
+    linker_.SetEvents(events);
+  }
 
   // The most bytes converting a chunk may hold besides the chunk itself: what the scan
   // finds in it (tags, keyword occurrences), the linker's buffers and the output text.
@@ -54,6 +62,7 @@ class FileConverter {
             std::vector<KeywordIndex::Match>& matches, std::size_t room);
 
   SegmentLinker& linker_;
+  LinkEvents* events_ = nullptr;
   ScanState state_;
   std::vector<Tag> tags_;
   std::vector<KeywordIndex::Match> matches_;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/run/MemoryBudget.h"
-#include "engine/base/VectorRoom.h"
+#include "engine/base/Growth.h"
 
 namespace quillmere {
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <new>
 
+#include "engine/RunSummary.h"
+#include "engine/base/Growth.h"
 #include "engine/keywords/KeywordLinker.h"
-#include "engine/run/MemoryBudget.h"
-#include "engine/base/VectorRoom.h"
 
 namespace quillmere {
 namespace {
@@ -153,12 +153,11 @@ bool SegmentLinker::RewriteTurn(std::string_view& current, const std::string& ke
   for (std::size_t i = 0; i < markupStarts_.size(); ++i) rewrittenAt_.push_back(markupStarts_[i] - i * added);
   ReserveItemsWithin(rewrites_, rewrites_.size() + 1, RoomBeside(StorageBytes(rewrites_)));
   rewrites_.push_back(Rewrite{opening, keyword.size(), first, markupStarts_.size()});
-  if (context_) {
-    LinkCounter& links = context_->Links();
-    links.Add(position, markupStarts_.size());
-    if (links.KeepsRecords()) {
+  if (events_) {
+    events_->Linked(position, markupStarts_.size());
+    if (events_->TextAround() > 0) {
       for (std::size_t i = first; i < rewrittenAt_.size(); ++i) {
-        links.Record(position, urlIndex, current, rewrittenAt_[i], keyword.size());
+        events_->LinkedAt(position, urlIndex, current, rewrittenAt_[i], keyword.size());
       }
     }
   }
@@ -316,18 +315,17 @@ bool SegmentLinker::PieceTurn(const std::string& keyword, std::uint32_t distinct
                               std::uint32_t position, std::uint32_t urlIndex) {
   FindLinks(keyword, distinct);
   if (found_.empty()) return false;
-  if (context_) {
-    LinkCounter& links = context_->Links();
-    links.Add(position, found_.size());
-    if (links.KeepsRecords()) {
+  if (events_) {
+    events_->Linked(position, found_.size());
+    if (const std::size_t around = events_->TextAround(); around > 0) {
       for (const Found& link : found_) {
-        const std::size_t from = link.at > kLinkContextBytes ? link.at - kLinkContextBytes : 0;
-        // One byte more than the record keeps: it looks at the byte after its end.
-        const std::size_t to = link.at + keyword.size() + kLinkContextBytes + 1;
+        const std::size_t from = link.at > around ? link.at - around : 0;
+        // One byte more: the listener may look at the byte after its end.
+        const std::size_t to = link.at + keyword.size() + around + 1;
         window_.clear();
         ReserveWithin(window_, to - from, RoomBeside(window_.capacity()));
         table_.AppendRange(from, to, window_);
-        links.Record(position, urlIndex, window_, link.at - from, keyword.size());
+        events_->LinkedAt(position, urlIndex, window_, link.at - from, keyword.size());
       }
     }
   }
@@ -381,7 +379,7 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     const std::uint32_t urlIndex = urlCount == 0 ? kNoUrl : static_cast<std::uint32_t>(url);
     const std::string& keyword = job_.keywords[position];
     const std::uint32_t distinct = index_.DistinctAt(position);
-    if (context_) context_->ThrowIfCancelled();
+    if (events_) events_->BeforeKeyword();
     ++turn_;
 
     if (!onPieces) {

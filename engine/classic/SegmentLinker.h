@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
-#include "engine/run/FileContext.h"
+#include "engine/classic/LinkEvents.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/classic/PieceTable.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -57,10 +57,9 @@ class SegmentLinker {
   // The storage the linker keeps between segments.
   std::size_t HeldBytes() const;
 
-  // The file in hand: Link counts each link it inserts in its Links() and stops with
-  // RunCancelled when the run is cancelled. Null (the default): neither.
-  void SetContext(FileContext* context) { context_ = context; }
-  FileContext* Context() const { return context_; }
+  // Who hears of each link Link inserts, and may stop it between keywords. Null (the
+  // default): nobody.
+  void SetEvents(LinkEvents* events) { events_ = events; }
 
   // How much rewriting a segment may cost before it moves to the piece table: its
   // rewrites may read `timesLength` times its present length plus `slack` bytes. The
@@ -190,7 +189,7 @@ class SegmentLinker {
   std::string_view segment_;  // during Link
   std::size_t outBytes_ = 0;  // the storage of `out` during Link
   std::size_t room_ = SIZE_MAX;
-  FileContext* context_ = nullptr;
+  LinkEvents* events_ = nullptr;
 };
 
 }  // namespace quillmere

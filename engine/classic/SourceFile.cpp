@@ -8,7 +8,7 @@
 
 #include "engine/EInOutError.h"
 #include "engine/base/FilePath.h"
-#include "engine/run/MemoryBudget.h"
+#include "engine/base/Growth.h"
 
 namespace quillmere {
 

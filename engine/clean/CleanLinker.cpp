@@ -6,10 +6,11 @@
 #include <new>
 #include <unordered_map>
 
-#include "engine/keywords/KeywordLinker.h"
-#include "engine/run/OutputName.h"
-#include "engine/keywords/RandomGenerator.h"
+#include "engine/RunSummary.h"
 #include "engine/base/Text.h"
+#include "engine/keywords/LinkMarkup.h"
+#include "engine/keywords/RandomGenerator.h"
+#include "engine/run/OutputName.h"
 
 namespace quillmere {
 namespace {

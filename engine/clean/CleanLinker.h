@@ -51,7 +51,6 @@ class CleanLinker {
     std::size_t end;
     std::uint32_t keyword;  // distinct keyword
   };
-  static constexpr std::uint32_t kNoUrl = UINT32_MAX;
 
   void CountExistingLinks();
   void FindOccurrences(std::string_view page);

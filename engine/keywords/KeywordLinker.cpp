@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/run/MemoryBudget.h"
+#include "engine/base/Growth.h"
 #include "engine/base/Text.h"
 
 namespace quillmere {
@@ -37,25 +37,6 @@ class NextByteFinder {
 };
 
 }  // namespace
-
-std::size_t LinkMarkupLength(std::size_t keywordLength, std::size_t urlLength,
-                             const ConversionOptions& options) {
-  return 15 + (options.hideStatusLink ? kStatusAttribute.size() : 0) +
-         (options.openInNewWindow ? kTargetAttribute.size() : 0) + urlLength + keywordLength;
-}
-
-void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_view url,
-                      const ConversionOptions& options) {
-  out += "<a ";
-  if (options.hideStatusLink) out += kStatusAttribute;
-  out += ' ';
-  if (options.openInNewWindow) out += kTargetAttribute;
-  out += " href=";
-  out += url;
-  out += '>';
-  out += keyword;
-  out += "</a>";
-}
 
 bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
                             const ConversionOptions& options, std::string& result,

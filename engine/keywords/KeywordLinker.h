@@ -1,6 +1,6 @@
 #pragma once
 // Wraps every eligible occurrence of one keyword in one plain segment (text outside
-// anchors) in a link to one URL.
+// anchors) in a link to one URL: the rule that links one keyword of the list.
 
 #include <cstdint>
 #include <string>
@@ -8,23 +8,9 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
+#include "engine/keywords/LinkMarkup.h"
 
 namespace quillmere {
-
-// The status-bar attribute written when hideStatusLink is set (44 bytes).
-inline constexpr std::string_view kStatusAttribute = "onMouseOver=\"window.status=''; return true;\"";
-// The target attribute written when openInNewWindow is set (13 bytes).
-inline constexpr std::string_view kTargetAttribute = "target=_blank";
-
-// Appends the link markup for one occurrence:
-//   "<a " [status] " " [target] " href=" url ">" keyword "</a>"
-// The blanks stay when the optional attributes are left out ("<a   href=u>kw</a>").
-void AppendLinkMarkup(std::string& out, std::string_view keyword, std::string_view url,
-                      const ConversionOptions& options);
-
-// Length of the markup AppendLinkMarkup writes.
-std::size_t LinkMarkupLength(std::size_t keywordLength, std::size_t urlLength,
-                             const ConversionOptions& options);
 
 // Rewrites `segment`, linking occurrences of `keyword` to `url`. The search resumes one
 // byte after each inserted link, so a keyword touching the previous link is skipped.

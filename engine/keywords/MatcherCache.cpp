@@ -294,14 +294,6 @@ void MatcherCache::Trim() const {
   }
 }
 
-std::string DefaultMatcherCacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/quillmere";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/quillmere";
-  return {};
-}
-
 MatcherCacheScope::MatcherCacheScope(const std::string& folder, std::uint64_t maxBytes)
     : cache_(folder.empty() ? nullptr : std::make_unique<MatcherCache>(folder, maxBytes)), previous_(currentCache) {
   currentCache = cache_.get();

@@ -72,10 +72,6 @@ class MatcherCache {
   std::uint64_t maxBytes_;
 };
 
-// Where the window and the command line keep matchers: $XDG_CACHE_HOME/quillmere, else
-// $HOME/.cache/quillmere; empty when neither variable holds an absolute path.
-std::string DefaultMatcherCacheFolder();
-
 // While one lives, every KeywordIndex built on this thread keeps its compiled matcher in
 // the cache of `folder` (an empty folder: in none), kept within `maxBytes`. Scopes nest;
 // the innermost counts.

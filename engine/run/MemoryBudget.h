@@ -25,9 +25,6 @@ namespace quillmere {
 
 inline constexpr std::size_t kMinimumRunMemory = std::size_t{64} << 20;
 
-// The room given where no budget applies (tests, tools).
-inline constexpr std::size_t kUnlimitedMemory = SIZE_MAX;
-
 // The budget of a run of `job`, in bytes.
 std::size_t RunMemoryBudget(const ConversionJob& job);
 
@@ -49,20 +46,5 @@ std::size_t BudgetFrom(const MachineMemory& machine);
 // (either case) for binary multiples (1024, 1024^2, 1024^3). Unset for anything else:
 // an empty text, blanks, signs, fractions, other suffixes, zero, or a size too large.
 std::optional<std::size_t> ParseMemorySize(std::string_view text);
-
-// Checks of growth against a budget: each throws std::bad_alloc instead of taking more
-// than its room, so that the caller's handler for an exhausted allocator also reports a
-// budget that is used up.
-
-// `room` less `used`, never below zero.
-inline std::size_t RoomLeft(std::size_t room, std::size_t used) { return room > used ? room - used : 0; }
-
-// Readies `text` to hold `size` bytes, growing it as std::string does (at least doubling)
-// but so that its old and new storage together, during the move, stay within `room`.
-// Costs a comparison when `text` has the room already.
-void GrowText(std::string& text, std::size_t size, std::size_t room);
-inline void ReserveWithin(std::string& text, std::size_t size, std::size_t room) {
-  if (size > text.capacity()) GrowText(text, size, room);
-}
 
 }  // namespace quillmere

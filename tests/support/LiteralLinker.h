@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "engine/ConversionOptions.h"
-#include "engine/keywords/KeywordLinker.h"
+#include "engine/keywords/LinkMarkup.h"
 #include "engine/base/Text.h"
+#include "tests/support/TextParts.h"
 
 namespace quillmere::support {
 

@@ -1,10 +1,13 @@
 #include "tests/support/ReferenceEngine.h"
 
-#include "engine/keywords/KeywordLinker.h"
-#include "engine/classic/SourceFile.h"
 #include "engine/base/Text.h"
+#include "engine/keywords/KeywordLinker.h"
+#include "tests/support/TextParts.h"
 
 namespace quillmere::reference {
+
+using support::LeftPart;
+using support::MidPart;
 
 void LinkKeywords(std::string& segment, const ConversionJob& job, RandomGenerator& random) {
   if (segment.empty()) return;
@@ -69,13 +72,21 @@ std::string ScanLine(std::string_view line, ScanState& state, const ConversionJo
 }
 
 std::string ConvertText(std::string_view input, const ConversionJob& job, RandomGenerator& random) {
+  const std::size_t end = input.find('\x1a');
+  if (end != std::string_view::npos) input = input.substr(0, end);
   std::string output;
   ScanState state;
-  ForEachLine(input, [&](std::string_view line) {
+  while (!input.empty()) {
+    const std::size_t lf = input.find('\n');
+    std::string line;
+    for (const char c : input.substr(0, lf)) {
+      if (c != '\r') line += c;
+    }
+    input = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
     output += ScanLine(line, state, job, random);
     if (job.options.insertLineBreaks) output += "<BR>";
     output += "\r\n";
-  });
+  }
   return output;
 }
 

@@ -8,10 +8,15 @@
 #include <string_view>
 
 #include "engine/ConversionJob.h"
-#include "engine/classic/LineScanner.h"
 #include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere::reference {
+
+// What one line leaves for the next.
+struct ScanState {
+  bool inBody = false;    // a line held "<body" and no later line "</body" yet
+  bool inAnchor = false;  // an "<a" was opened and its "</a>" not found yet
+};
 
 // Links every keyword of the job, in list order, drawing one URL per keyword.
 void LinkKeywords(std::string& segment, const ConversionJob& job, RandomGenerator& random);
@@ -20,7 +25,8 @@ void LinkKeywords(std::string& segment, const ConversionJob& job, RandomGenerato
 std::string ScanLine(std::string_view line, ScanState& state, const ConversionJob& job,
                      RandomGenerator& random);
 
-// A whole file's content in, its output text out.
+// A whole file's content in, its output text out: nothing from the first 0x1A on, lines
+// ending at LF with every CR dropped, each written with CR LF.
 std::string ConvertText(std::string_view input, const ConversionJob& job, RandomGenerator& random);
 
 }  // namespace quillmere::reference

@@ -9,7 +9,7 @@
 #include <new>
 #include <random>
 
-#include "engine/run/MemoryBudget.h"
+#include "engine/base/Growth.h"
 
 namespace quillmere {
 namespace {

@@ -9,10 +9,10 @@
 #include <new>
 #include <optional>
 #include <random>
-#include <stop_token>
 #include <tuple>
 
 #include "engine/classic/FileConverter.h"
+#include "engine/run/LinkCounter.h"
 #include "tests/support/RandomJob.h"
 #include "tests/support/ReferenceEngine.h"
 
@@ -158,16 +158,37 @@ TEST(SegmentLinkerTest, ASegmentThatGrewLongMovesToThePieceTableForKeywordsFound
 
 using LinkSeen = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::string>;
 
+// Counts and records the links it hears of as a run does, and stops linking when asked.
+class CountingEvents final : public LinkEvents {
+ public:
+  explicit CountingEvents(LinkCounter& links) : links_(links) {}
+  void NextLine() override { links_.NextLine(); }
+  void Linked(std::uint32_t keyword, std::uint64_t count) override { links_.Add(keyword, count); }
+  std::size_t TextAround() const override { return links_.KeepsRecords() ? kLinkContextBytes : 0; }
+  void LinkedAt(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at,
+                std::size_t length) override {
+    links_.Record(keyword, url, text, at, length);
+  }
+  void BeforeKeyword() override {
+    if (stop_) throw Stopped{};
+  }
+  struct Stopped {};
+  bool stop_ = false;
+
+ private:
+  LinkCounter& links_;
+};
+
 // The links a conversion counted and recorded.
 std::pair<LinkCounter::FileLinks, std::vector<LinkSeen>> Links(const std::string& input, const ConversionJob& job,
                                                                const Limit& limit, std::size_t room) {
   SegmentLinker linker(job);
   if (limit) linker.SetRewriteLimit(limit->first, limit->second);
   LinkCounter counter(job.keywords.size(), true);
-  FileContext context(0, std::stop_token(), false, counter, nullptr);
-  linker.SetContext(&context);
+  CountingEvents events(counter);
   RandomGenerator random(3);
   FileConverter converter(linker);
+  converter.SetEvents(&events);
   converter.SetMemoryRoom(room);
   converter.BeginFile();
   std::string out;
@@ -237,14 +258,13 @@ TEST(SegmentLinkerTest, ACancelIsHeardBetweenKeywordsOnThePieceTable) {
   SegmentLinker linker(job);
   linker.SetRewriteLimit(0, 0);
   LinkCounter counter(job.keywords.size(), false);
-  std::stop_source stop;
-  FileContext context(0, stop.get_token(), false, counter, nullptr);
-  linker.SetContext(&context);
-  stop.request_stop();
+  CountingEvents events(counter);
+  linker.SetEvents(&events);
+  events.stop_ = true;
   RandomGenerator random(1);
   std::string out;
   const std::uint32_t keyword = linker.Index().DistinctAt(0);
-  EXPECT_THROW(linker.Link("href", std::span(&keyword, 1), random, out), RunCancelled);
+  EXPECT_THROW(linker.Link("href", std::span(&keyword, 1), random, out), CountingEvents::Stopped);
 }
 
 }  // namespace

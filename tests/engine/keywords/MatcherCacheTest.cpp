@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "engine/ConversionJob.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/keywords/MatcherCache.h"
 #include "tests/support/TempFolder.h"

@@ -2,6 +2,7 @@
 // everything that grows with the input stays inside it, failing with a message instead,
 // without changing a byte of what fits.
 
+#include "engine/base/Growth.h"
 #include "engine/run/MemoryBudget.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Fails when a project include crosses a folder in the wrong direction. The engine's
+# folders are layers: base/ at the bottom (with the error type every layer throws), then keywords/, then run/, then the two modes
+# classic/ and clean/ (which never include each other), then the public headers at the
+# top of engine/. The window, the command line and the source file list see only the
+# top of engine/ and base/. The straightforward engines of the tests share nothing with
+# the fast classic engine they judge.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+fail() {
+  echo "$1: includes \"$2\": $3" >&2
+  status=1
+}
+
+# The project headers a file includes, one a line.
+includes() { sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"; }
+
+# A public header of the engine: engine/Name.h, directly in engine/.
+public() { [[ $1 =~ ^engine/[^/]+\.h$ ]]; }
+
+check() {  # file, include
+  local file=$1 inc=$2
+  case $file in
+    engine/*|sources/*)
+      case $inc in cli/*|ui/*|tests/*|bench/*|fuzz/*) fail "$file" "$inc" "the engine and the file list know nothing of their callers or tests";; esac ;;
+  esac
+  case $file in
+    engine/base/*)
+      [[ $inc == engine/* && $inc != engine/base/* && $inc != engine/EInOutError.h ]] &&
+        fail "$file" "$inc" "base/ stands on nothing of the engine but its error type" ;;
+    engine/keywords/*)
+      [[ $inc =~ ^engine/(run|classic|clean)/ ]] && fail "$file" "$inc" "keywords/ knows nothing of runs or modes" ;;
+    engine/run/ModeConverter.cpp) ;;  # the factory: the one place that knows every mode
+    engine/run/*)
+      [[ $inc =~ ^engine/(classic|clean)/ ]] && fail "$file" "$inc" "run/ serves the modes without knowing them" ;;
+    engine/classic/*)
+      [[ $inc == engine/clean/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other" ;;
+    engine/clean/*)
+      [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other" ;;
+    engine/*.h)
+      [[ $inc == engine/*/* ]] && fail "$file" "$inc" "a public header shows no inner unit" ;;
+    cli/*|ui/*|sources/*)
+      if [[ $inc == engine/* ]] && ! public "$inc" && [[ $inc != engine/base/* ]]; then
+        fail "$file" "$inc" "callers use the top of engine/ and base/ only"
+      fi ;;
+    tests/support/ReferenceEngine.*|tests/support/LiteralLinker.h)
+      [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "the straightforward engine shares nothing with the fast one" ;;
+  esac
+  return 0
+}
+
+while IFS= read -r file; do
+  while IFS= read -r inc; do
+    check "$file" "$inc"
+  done < <(includes "$file")
+done < <(git ls-files -co --exclude-standard -- engine sources cli ui tests/support | grep -E '\.(h|cpp)$')
+
+[ $status -eq 0 ] && echo "Includes: every folder includes only what lies below it."
+exit $status
