@@ -4,24 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
+#include "tests/support/FolderContents.h"
 #include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderBytes;
 using support::ReadFile;
 using support::RunCli;
 using support::TempFolder;
 using support::WriteFile;
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files[entry.path().filename()] = ReadFile(entry.path());
-  return files;
-}
 
 class CleanModeCliTest : public ::testing::Test {
  protected:
@@ -50,7 +45,7 @@ TEST_F(CleanModeCliTest, WrongCombinationsAreUsageErrors) {
     EXPECT_EQ(result.exitCode, 2) << arguments;
     EXPECT_EQ(result.err.rfind("quillmere-cli: ", 0), 0u) << result.err;
   }
-  EXPECT_TRUE(Contents(temp_ / "dst").empty());
+  EXPECT_TRUE(FolderBytes(temp_ / "dst").empty());
 }
 
 TEST_F(CleanModeCliTest, UnlinkingACleanRunGivesTheSiteBack) {
@@ -65,9 +60,9 @@ TEST_F(CleanModeCliTest, UnlinkingACleanRunGivesTheSiteBack) {
   const support::CliResult unlink = RunCli(temp_, temp_.Path(), "--unlink --no-html dst back");
   ASSERT_EQ(unlink.exitCode, 0) << unlink.err;
   EXPECT_EQ(unlink.out, "Operation Accomplished!\n");
-  auto site = Contents(temp_ / "site");
+  auto site = FolderBytes(temp_ / "site");
   site.erase("readme.md");  // the filter leaves it out
-  EXPECT_EQ(Contents(temp_ / "back"), site);
+  EXPECT_EQ(FolderBytes(temp_ / "back"), site);
 }
 
 TEST_F(CleanModeCliTest, PairingWithoutEnoughUrlsSaysSoAndGoesOn) {

@@ -15,31 +15,19 @@
 #include "engine/EInOutError.h"
 #include "engine/classic/FileConverter.h"
 #include "engine/run/OutputName.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderContents;
 using support::ReadFile;
+using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
-
-class RecordingReporter : public RunReporter {
- public:
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  void ShowWarning(const std::string& message) override { warnings.push_back(message); }
-  std::vector<std::string> messages;
-  std::vector<std::string> warnings;
-};
-
-std::set<std::string> FolderContents(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Runs the job and returns the message of the error it ended with ("" when none).
 std::string RunExpectingError(const ConversionJob& job) {

@@ -22,60 +22,22 @@
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
 #include "engine/run/OutputName.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderBytes;
 using support::ReadFile;
+using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
 namespace fs = std::filesystem;
 
-// Hears everything; each hook may be set by a test to act at that moment.
-class ListeningReporter : public RunReporter {
- public:
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  void ShowWarning(const std::string&) override {}
-  void RunStarted(std::size_t files, std::uint64_t bytes) override {
-    fileCount = files;
-    totalBytes = bytes;
-  }
-  void FileStarted(std::size_t file, std::uint64_t) override {
-    if (onFileStarted) onFileStarted(file);
-  }
-  void FileProgress(std::size_t file, std::uint64_t bytesRead) override {
-    lastProgress[file] = bytesRead;
-    if (onProgress) onProgress(file, bytesRead);
-  }
-  void FileFinished(const FileTally& file, std::span<const LinkRecord> links) override {
-    finished.push_back(file.name);
-    records[file.name].assign(links.begin(), links.end());
-    if (onFileFinished) onFileFinished(file);
-  }
-
-  std::vector<std::string> messages;
-  std::size_t fileCount = 0;
-  std::uint64_t totalBytes = 0;
-  std::map<std::size_t, std::uint64_t> lastProgress;
-  std::vector<std::string> finished;
-  std::map<std::string, std::vector<LinkRecord>> records;
-  std::function<void(std::size_t)> onFileStarted;
-  std::function<void(std::size_t, std::uint64_t)> onProgress;
-  std::function<void(const FileTally&)> onFileFinished;
-};
-
-// Every entry of a folder with its bytes ("<folder>" for folders).
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    entries[entry.path().filename()] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
-  }
-  return entries;
-}
-
 bool HasTemporaryFile(const std::string& folder) {
-  for (const auto& [name, bytes] : Contents(folder)) {
+  for (const auto& [name, bytes] : FolderBytes(folder)) {
     if (name.rfind(".quillmere-", 0) == 0) return true;
   }
   return false;
@@ -120,9 +82,9 @@ class RunControlTest : public ::testing::Test {
 std::map<std::string, std::string> CompleteOutputs(ConversionJob job) {
   TempFolder folder;
   job.destinationFolder = folder.Path();
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   ConversionRun(job, reporter);
-  return Contents(folder.Path());
+  return FolderBytes(folder.Path());
 }
 
 // After a cancel: the outputs are exactly those of the first `done` files, each complete.
@@ -135,7 +97,7 @@ void ExpectFinishedPrefix(const ConversionJob& job, const RunSummary& summary,
     const std::string output = OutputName(job.fileNames[i], job.options.convertToHtml);
     expected[output] = complete.at(output);
   }
-  EXPECT_EQ(Contents(job.destinationFolder), expected);
+  EXPECT_EQ(FolderBytes(job.destinationFolder), expected);
 }
 
 TEST_F(RunControlTest, CancelledBeforeTheFirstFileTouchesNothing) {
@@ -143,12 +105,12 @@ TEST_F(RunControlTest, CancelledBeforeTheFirstFileTouchesNothing) {
   WriteFile(dest / "p00.html", "old");
   std::stop_source stop;
   stop.request_stop();
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   const RunSummary summary = ConversionRun(job, reporter, RunControl{stop.get_token()});
   EXPECT_EQ(summary.end, RunSummary::End::kCancelled);
   EXPECT_TRUE(summary.files.empty());
   EXPECT_TRUE(reporter.messages.empty()) << "a cancelled run does not say it is accomplished";
-  EXPECT_EQ(Contents(dest.Path()), (std::map<std::string, std::string>{{"p00.html", "old"}}));
+  EXPECT_EQ(FolderBytes(dest.Path()), (std::map<std::string, std::string>{{"p00.html", "old"}}));
 }
 
 TEST_F(RunControlTest, CancelledBetweenFilesKeepsTheFinishedOnesComplete) {
@@ -160,7 +122,7 @@ TEST_F(RunControlTest, CancelledBetweenFilesKeepsTheFinishedOnesComplete) {
     fs::remove_all(dest.Path());
     fs::create_directory(dest.Path());
     std::stop_source stop;
-    ListeningReporter reporter;
+    RecordingReporter reporter;
     reporter.onFileFinished = [&](const FileTally& file) {
       if (file.file == after) stop.request_stop();
     };
@@ -175,7 +137,7 @@ TEST_F(RunControlTest, CancelledBetweenFilesKeepsTheFinishedOnesComplete) {
   own.sourceFolder = own.destinationFolder = inPlace.Path();
   own.options.convertToHtml = false;
   std::stop_source stop;
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   reporter.onFileFinished = [&](const FileTally& file) {
     if (file.file == 2) stop.request_stop();
   };
@@ -199,7 +161,7 @@ TEST_F(RunControlTest, CancelledInTheMiddleOfALargeFileLeavesItsOldOutputAlone) 
 
   std::stop_source stop;
   std::promise<void> cancelled;
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   reporter.onProgress = [&](std::size_t, std::uint64_t) {
     if (!stop.stop_requested()) {
       stop.request_stop();
@@ -222,7 +184,7 @@ TEST_F(RunControlTest, CancelledInTheMiddleOfALargeFileLeavesItsOldOutputAlone) 
   EXPECT_EQ(summary.end, RunSummary::End::kCancelled);
   EXPECT_TRUE(summary.files.empty());
   EXPECT_GT(reporter.lastProgress[0], 0u);
-  EXPECT_EQ(Contents(dest.Path()), (std::map<std::string, std::string>{{"big.html", "old output"}}));
+  EXPECT_EQ(FolderBytes(dest.Path()), (std::map<std::string, std::string>{{"big.html", "old output"}}));
 }
 
 TEST_F(RunControlTest, CancelWhileLinkingOneLineIsHeardBetweenKeywords) {
@@ -234,26 +196,26 @@ TEST_F(RunControlTest, CancelWhileLinkingOneLineIsHeardBetweenKeywords) {
   job.keywords.assign(40, "href");
   job.options.onlyWithinBody = false;
   std::stop_source stop;
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   reporter.onFileStarted = [&](std::size_t) { stop.request_stop(); };
   const RunSummary summary = ConversionRun(job, reporter, RunControl{stop.get_token()});
   EXPECT_EQ(summary.end, RunSummary::End::kCancelled);
-  EXPECT_TRUE(Contents(dest.Path()).empty());
+  EXPECT_TRUE(FolderBytes(dest.Path()).empty());
 }
 
 TEST_F(RunControlTest, DryRunWritesNothingAndCountsWhatARealRunWrites) {
   WritePages(10, 30);
   WriteFile(dest / "p03.html", "old");
-  ListeningReporter dryReporter;
+  RecordingReporter dryReporter;
   RunControl dry;
   dry.dryRun = true;
   const RunSummary dryRun = ConversionRun(job, dryReporter, dry);
   EXPECT_EQ(dryRun.end, RunSummary::End::kFinished);
   EXPECT_TRUE(dryRun.dryRun);
   EXPECT_EQ(dryReporter.messages, std::vector<std::string>{kRunFinishedMessage});
-  EXPECT_EQ(Contents(dest.Path()), (std::map<std::string, std::string>{{"p03.html", "old"}}));
+  EXPECT_EQ(FolderBytes(dest.Path()), (std::map<std::string, std::string>{{"p03.html", "old"}}));
 
-  ListeningReporter realReporter;
+  RecordingReporter realReporter;
   const RunSummary real = ConversionRun(job, realReporter);
   ASSERT_EQ(real.files.size(), dryRun.files.size());
   for (std::size_t i = 0; i < real.files.size(); ++i) {
@@ -291,11 +253,11 @@ TEST_F(RunControlTest, DryRunRefusesWhatARealRunRefuses) {
   for (const auto& c : cases) {
     c.prepare();
     job.destinationFolder = c.destination;
-    const auto before = Contents(dest.Path());
+    const auto before = FolderBytes(dest.Path());
     for (const bool dryRun : {true, false}) {
       RunControl control;
       control.dryRun = dryRun;
-      ListeningReporter reporter;
+      RecordingReporter reporter;
       RunSummary summary;
       try {
         ConversionRun(job, reporter, control, summary);
@@ -305,7 +267,7 @@ TEST_F(RunControlTest, DryRunRefusesWhatARealRunRefuses) {
       }
       EXPECT_EQ(summary.end, RunSummary::End::kFailed);
     }
-    EXPECT_EQ(Contents(dest.Path()), before) << c.destination;
+    EXPECT_EQ(FolderBytes(dest.Path()), before) << c.destination;
   }
 }
 
@@ -315,7 +277,7 @@ TEST_F(RunControlTest, SummaryAgreesWithTheLinksInTheOutputs) {
   WriteFile(source / "plain.htm", "no body here, alpha\n");
   job.fileNames.push_back("empty.htm");
   job.fileNames.push_back("plain.htm");
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   const RunSummary summary = ConversionRun(job, reporter);
   ASSERT_EQ(summary.end, RunSummary::End::kFinished);
   EXPECT_EQ(reporter.fileCount, job.fileNames.size());
@@ -366,9 +328,9 @@ TEST_F(RunControlTest, KeptLinksCarryTheirLineKeywordUrlAndContext) {
   job.keywords = {"alpha", "beta", "alp"};
   RunControl control;
   control.keepLinks = true;
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   const RunSummary summary = ConversionRun(job, reporter, control);
-  const std::vector<LinkRecord>& links = reporter.records["a.htm"];
+  const std::vector<LinkRecord>& links = reporter.links["a.htm"];
   ASSERT_EQ(links.size(), summary.links);
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> seen;
   for (const LinkRecord& link : links) {
@@ -383,9 +345,9 @@ TEST_F(RunControlTest, KeptLinksCarryTheirLineKeywordUrlAndContext) {
   EXPECT_EQ(links[3].context, "<p>beta, then <a   href=u1>alpha</a> ");
 
   // Without keepLinks nothing is kept.
-  ListeningReporter quiet;
+  RecordingReporter quiet;
   ConversionRun(job, quiet);
-  EXPECT_TRUE(quiet.records["a.htm"].empty());
+  EXPECT_TRUE(quiet.links["a.htm"].empty());
 }
 
 TEST_F(RunControlTest, ErrorsSayWhatWasBeingDoneWhere) {
@@ -402,7 +364,7 @@ TEST_F(RunControlTest, ErrorsSayWhatWasBeingDoneWhere) {
   };
   for (const auto& c : cases) {
     job.destinationFolder = c.destination;
-    ListeningReporter reporter;
+    RecordingReporter reporter;
     RunSummary summary;
     try {
       ConversionRun(job, reporter, {}, summary);
@@ -414,7 +376,7 @@ TEST_F(RunControlTest, ErrorsSayWhatWasBeingDoneWhere) {
     }
   }
   // The run into dest/ failed at b.htm with a.htm finished.
-  ListeningReporter reporter;
+  RecordingReporter reporter;
   RunSummary summary;
   EXPECT_THROW(ConversionRun(job, reporter, {}, summary), EInOutError);
   ASSERT_EQ(summary.files.size(), 1u);

@@ -6,19 +6,21 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <random>
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
 #include "engine/RunPlan.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
-using support::ReadFile;
+using support::FolderBytes;
+using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
 
@@ -139,18 +141,6 @@ TEST(RunPlanTest, ShardsCoverTheListOnceInNeighbouringRunsOfAboutEqualWeight) {
   for (unsigned k = 1; k <= 4; ++k) EXPECT_EQ(ShardOf(even, k, 4).last - ShardOf(even, k, 4).first, 3u);
 }
 
-class Recorder : public RunReporter {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowWarning(const std::string&) override {}
-};
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files[entry.path().filename()] = ReadFile(entry.path());
-  return files;
-}
-
 TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
   std::mt19937 rng(21);
   for (const LinkingMode mode : {LinkingMode::kClassic, LinkingMode::kClean}) {
@@ -173,7 +163,7 @@ TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
       }
       SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", round " << round << ", " << count << " files");
 
-      Recorder recorder;
+      RecordingReporter recorder;
       ConversionJob whole = job;
       whole.destinationFolder = temp / "one";
       ConversionRun(whole, recorder);
@@ -188,7 +178,7 @@ TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
         ApplyShard(plan, k, n, shard);
         ConversionRun(shard, recorder);
       }
-      ASSERT_EQ(Contents(temp / "shards"), Contents(temp / "one")) << n << " shards";
+      ASSERT_EQ(FolderBytes(temp / "shards"), FolderBytes(temp / "one")) << n << " shards";
     }
   }
 }

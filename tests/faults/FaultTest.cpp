@@ -18,6 +18,7 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
@@ -106,15 +107,11 @@ class FaultTest : public ::testing::Test {
     job.keywords = {"kw"};
     job.urls = {"u"};
     job.options.convertToHtml = true;
-    struct : RunReporter {
-      void ShowMessage(const std::string&) override { finished = true; }
-      void ShowWarning(const std::string&) override {}
-      bool finished = false;
-    } reporter;
+    support::RecordingReporter reporter;
     try {
       ConversionRun(job, reporter);
     } catch (const EInOutError& e) {
-      EXPECT_FALSE(reporter.finished) << "a failed run reported success";
+      EXPECT_TRUE(reporter.messages.empty()) << "a failed run reported success";
       return e.what();
     }
     return "";

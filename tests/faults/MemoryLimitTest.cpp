@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderContents.h"
 #include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderContents;
 using support::ReadFile;
 using support::TempFolder;
 using support::WriteFile;
@@ -54,12 +56,6 @@ CliRun RunCliMeasured(const TempFolder& temp, const std::string& workDir, const 
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errPath), usage.ru_maxrss};
-}
-
-std::set<std::string> FolderContents(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 constexpr long kMiB = 1 << 20;

@@ -22,7 +22,6 @@
 
 #include "LinkOptionsDialog.h"
 #include "ShellNamespaceModel.h"
-#include "TApplication.h"
 #include "TShellTreeView.h"
 #include "UiTestSupport.h"
 #include "Unit1.h"
@@ -32,15 +31,14 @@
 using quillmere::ConversionOptions;
 using quillmere::LinkingMode;
 using uitest::Child;
+using uitest::ClickStart;
+using uitest::Desktop;
+using uitest::OnDesktop;
 using uitest::WriteFile;
 
 Q_DECLARE_METATYPE(quillmere::ConversionOptions)
 
 namespace {
-
-uitest::TestHome* home = nullptr;
-
-QString OnDesktop(const QString& name) { return home->Desktop() + QLatin1Char('/') + name; }
 
 // The window, with every job "Start Conversion" hands to the run kept before it runs.
 class RecordingForm : public TForm1 {
@@ -134,13 +132,6 @@ QList<QWidget*> CleanControls(LinkOptionsDialog* dialog) {
   return dialog->CleanSettings->findChildren<QWidget*>();
 }
 
-// Runs a conversion with the mouse; the boxes it showed.
-QList<uitest::SeenBox> ClickStart() {
-  uitest::ModalAnswerer answerer;
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  return answerer.Seen();
-}
-
 // Every visible child of `parent` lies inside it, no two of them overlap, and no label
 // is cut short; then the same for each child's children.
 void CheckLayout(QWidget* parent) {
@@ -185,30 +176,22 @@ class LinkOptionsTest : public QObject {
 };
 
 void LinkOptionsTest::init() {
-  QDir(home->Desktop()).mkdir(QStringLiteral("site"));
-  QDir(home->Desktop()).mkdir(QStringLiteral("out"));
+  QDir(Desktop()).mkdir(QStringLiteral("site"));
+  QDir(Desktop()).mkdir(QStringLiteral("out"));
   WriteFile(OnDesktop("site/page.htm"), "<html><body>\r\n<p>Quillmere grows</p>\r\n</body></html>\r\n");
-  uitest::ModalAnswerer answerer;
-  // A loopback host that refuses: no test reaches outside the machine.
-  form = new RecordingForm(nullptr, uitest::RefusingHost());
-  TShellTreeView* source = form->ShellTreeView1;
-  TShellTreeView* destination = form->ShellTreeView2;
-  source->setCurrentIndex(Child(source, source->Namespace()->RootIndex(), QStringLiteral("site")));
-  destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("out")));
-  form->Memo1->setPlainText(QStringLiteral("Quillmere"));
-  form->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
-  form->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form));
-  QCOMPARE(answerer.Seen().size(), 0);
+  uitest::OpenWindow([](const QString& webHost) {
+    form = new RecordingForm(nullptr, webHost);
+    TShellTreeView* source = form->ShellTreeView1;
+    TShellTreeView* destination = form->ShellTreeView2;
+    source->setCurrentIndex(Child(source, source->Namespace()->RootIndex(), QStringLiteral("site")));
+    destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("out")));
+    form->Memo1->setPlainText(QStringLiteral("Quillmere"));
+    form->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
+    return form;
+  });
 }
 
-void LinkOptionsTest::cleanup() {
-  delete form;
-  form = nullptr;
-  // Out of the folders about to go: the next window's list starts from the current one.
-  QDir::setCurrent(home->Home());
-  home->ClearDesktop();
-}
+void LinkOptionsTest::cleanup() { uitest::CloseWindow(form); }
 
 void LinkOptionsTest::optionsButton() {
   QPushButton* button = form->Button3;
@@ -287,7 +270,7 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
   }));
   // Confirmed untouched, the run gets the defaults.
-  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions()));
 }
@@ -376,7 +359,7 @@ void LinkOptionsTest::settingsReachTheRun() {
   Click(form->CheckBox5);
   expected.insertLineBreaks = true;
 
-  const QList<uitest::SeenBox> boxes = ClickStart();
+  const QList<uitest::SeenBox> boxes = ClickStart(form);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(form->jobs.size(), std::size_t{1});
@@ -385,7 +368,7 @@ void LinkOptionsTest::settingsReachTheRun() {
   // What the dialog shows on the next opening reads back as the same settings, and the
   // next run gets them again.
   QVERIFY(WithDialog([](LinkOptionsDialog* dialog) { QTest::mouseClick(dialog->OkButton, Qt::LeftButton); }));
-  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{2});
   QCOMPARE(Describe(form->jobs[1].options), Describe(expected));
 }
@@ -442,7 +425,7 @@ void LinkOptionsTest::cancelKeepsConfirmed() {
     QCOMPARE(Describe(dialog->Options()), Describe(confirmed));
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
   }));
-  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions(confirm)));
 }
@@ -503,18 +486,11 @@ void LinkOptionsTest::newWindowStartsFromDefaults() {
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
   }));
   form->Memo1->setPlainText(QStringLiteral("Quillmere"));
-  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions()));
 }
 
-int main(int argc, char** argv) {
-  uitest::TestHome testHome;  // before the application object: Qt reads HOME early
-  home = &testHome;
-  TApplication application(argc, argv);
-  application.SetTitle(QStringLiteral("Quillmere"));
-  LinkOptionsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return uitest::RunWindowTests<LinkOptionsTest>(argc, argv); }
 
 #include "LinkOptionsTest.moc"

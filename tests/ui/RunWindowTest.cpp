@@ -27,23 +27,21 @@
 #include "HelpWindow.h"
 #include "RunProgressDialog.h"
 #include "ShellNamespaceModel.h"
-#include "TApplication.h"
 #include "TShellTreeView.h"
 #include "UiTestSupport.h"
 #include "Unit1.h"
 
 using uitest::Child;
+using uitest::ClickStart;
+using uitest::Desktop;
 using uitest::FolderEntries;
+using uitest::HomeFolder;
 using uitest::ModalAnswerer;
+using uitest::OnDesktop;
 using uitest::ReadFile;
 using uitest::WriteFile;
 
 namespace {
-
-uitest::TestHome* home = nullptr;
-
-QString Desktop() { return home->Desktop(); }
-QString OnDesktop(const QString& name) { return Desktop() + QLatin1Char('/') + name; }
 
 // Four files the initial filter takes, and two folders.
 void FillDesktop() {
@@ -97,34 +95,19 @@ class RunWindowTest : public QObject {
   void errorsSayWhere();
   void offlineHelp_data();
   void offlineHelp();
-
- private:
-  // Runs a conversion with the mouse and returns the boxes it showed; questions get
-  // `answer`.
-  QList<uitest::SeenBox> ClickStart(QMessageBox::StandardButton answer = QMessageBox::NoButton) {
-    ModalAnswerer answerer(answer);
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    return answerer.Seen();
-  }
 };
 
 void RunWindowTest::init() {
   FillDesktop();
-  ModalAnswerer answerer;
-  Form1 = new TForm1(nullptr, uitest::RefusingHost());
-  Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
-  Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
-  Form1->show();
-  QVERIFY(QTest::qWaitForWindowExposed(Form1));
-  QCOMPARE(answerer.Seen().size(), 0);
+  uitest::OpenWindow([](const QString& webHost) {
+    Form1 = new TForm1(nullptr, webHost);
+    Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
+    Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
+    return Form1;
+  });
 }
 
-void RunWindowTest::cleanup() {
-  delete Form1;
-  Form1 = nullptr;
-  QDir::setCurrent(home->Home());
-  home->ClearDesktop();
-}
+void RunWindowTest::cleanup() { uitest::CloseWindow(Form1); }
 
 void RunWindowTest::questionAnsweredBothWays() {
   // The window starts with the desktop as source and destination: a run replaces the
@@ -133,7 +116,7 @@ void RunWindowTest::questionAnsweredBothWays() {
   const QStringList window = Snapshot();
   const QByteArray page = ReadFile(OnDesktop("A.html"));
 
-  const QList<uitest::SeenBox> refused = ClickStart(QMessageBox::No);
+  const QList<uitest::SeenBox> refused = ClickStart(Form1, QMessageBox::No);
   QCOMPARE(refused.size(), 1);
   const uitest::SeenBox& question = refused[0];
   QCOMPARE(question.title, QStringLiteral("Quillmere"));
@@ -152,12 +135,12 @@ void RunWindowTest::questionAnsweredBothWays() {
   QCOMPARE(FolderEntries(Desktop()), (QStringList{"A.html", "b.htm", "c.txt", "d.php", "out", "site"}));
 
   // Enter answers No as well: it is the default.
-  const QList<uitest::SeenBox> entered = ClickStart();
+  const QList<uitest::SeenBox> entered = ClickStart(Form1);
   QCOMPARE(entered.size(), 1);
   QCOMPARE(ReadFile(OnDesktop("A.html")), page);
 
   // Yes: the run goes ahead.
-  const QList<uitest::SeenBox> accepted = ClickStart(QMessageBox::Yes);
+  const QList<uitest::SeenBox> accepted = ClickStart(Form1, QMessageBox::Yes);
   QCOMPARE(accepted.size(), 2);
   QCOMPARE(accepted[1].text, QStringLiteral("Operation Accomplished!"));
   QVERIFY(ReadFile(OnDesktop("A.html")).contains(">Quillmere</a>"));
@@ -165,7 +148,7 @@ void RunWindowTest::questionAnsweredBothWays() {
 
 void RunWindowTest::noQuestionWhenNothingIsFound() {
   Select(Form1->ShellTreeView2, QStringLiteral("out"));
-  const QList<uitest::SeenBox> boxes = ClickStart();
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(FolderEntries(OnDesktop("out")), (QStringList{"A.html", "b.html", "c.html", "d.html"}));
@@ -187,9 +170,9 @@ void RunWindowTest::longRunShowsProgressAndCancels() {
   while (block.size() < (3u << 17)) block += "<p>Quillmere in a long page</p>\n";
   WriteFile(OnDesktop("site/a.htm"), QByteArray::fromStdString(block));
   WriteFile(OnDesktop("site/b.htm"), "");
-  QDir(home->Home()).mkdir(QStringLiteral("elsewhere"));
-  WriteFile(home->Home() + QStringLiteral("/elsewhere/c.htm"), "<body>\n<p>Quillmere</p>\n</body>\n");
-  QVERIFY(QFile::link(home->Home() + QStringLiteral("/elsewhere/c.htm"), OnDesktop("site/c.htm")));
+  QDir(HomeFolder()).mkdir(QStringLiteral("elsewhere"));
+  WriteFile(HomeFolder() + QStringLiteral("/elsewhere/c.htm"), "<body>\n<p>Quillmere</p>\n</body>\n");
+  QVERIFY(QFile::link(HomeFolder() + QStringLiteral("/elsewhere/c.htm"), OnDesktop("site/c.htm")));
   Select(Form1->ShellTreeView1, QStringLiteral("site"));
   Select(Form1->ShellTreeView2, QStringLiteral("out"));
   WriteFile(OnDesktop("out/b.html"), "an older output");
@@ -245,7 +228,7 @@ void RunWindowTest::longRunShowsProgressAndCancels() {
     cancelled = true;
   });
   hand.start();
-  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);  // b.html is there already
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1, QMessageBox::Yes);  // b.html is there already
   hand.stop();
   cancelled = true;
   writer.join();
@@ -273,7 +256,7 @@ void RunWindowTest::longRunShowsProgressAndCancels() {
 
 void RunWindowTest::detailsAfterARun() {
   Select(Form1->ShellTreeView2, QStringLiteral("out"));
-  const QList<uitest::SeenBox> boxes = ClickStart();
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(boxes[0].buttons, 1);
@@ -312,7 +295,7 @@ void RunWindowTest::errorsSayWhere() {
     WriteFile(OnDesktop("out/b.html"), "old");
     QFile::setPermissions(OnDesktop("out/b.html"), QFile::ReadOwner);
   }
-  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1, QMessageBox::Yes);
   QVERIFY(!boxes.isEmpty());
   const uitest::SeenBox& error = boxes.last();
   QCOMPARE(error.icon, QMessageBox::Critical);
@@ -338,7 +321,7 @@ void RunWindowTest::offlineHelp() {
   // No browser to be found: an empty search path and no BROWSER.
   const QByteArray path = qgetenv("PATH");
   const QByteArray browser = qgetenv("BROWSER");
-  qputenv("PATH", home->Home().toUtf8() + "/no-programs");
+  qputenv("PATH", HomeFolder().toUtf8() + "/no-programs");
   qunsetenv("BROWSER");
   if (placeholder) {
     window = std::make_unique<TForm1>(nullptr, QStringLiteral("www.quillmere.example"));
@@ -367,13 +350,6 @@ void RunWindowTest::offlineHelp() {
   if (!browser.isEmpty()) qputenv("BROWSER", browser);
 }
 
-int main(int argc, char** argv) {
-  uitest::TestHome testHome;  // before the application object: Qt reads HOME early
-  home = &testHome;
-  TApplication application(argc, argv);
-  application.SetTitle(QStringLiteral("Quillmere"));
-  RunWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return uitest::RunWindowTests<RunWindowTest>(argc, argv); }
 
 #include "RunWindowTest.moc"

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "ShellNamespaceModel.h"
+#include "TApplication.h"
 #include "TShellTreeView.h"
 #include "TWebBrowser.h"
 #include "Unit1.h"
@@ -41,6 +42,46 @@ void TestHome::ClearDesktop() const {
       QFile::remove(entry.absoluteFilePath());
     }
   }
+}
+
+namespace {
+
+const TestHome* programHome = nullptr;
+
+const TestHome& ProgramHome() {
+  if (!programHome) qFatal("the window tests' home is made by RunWindowTests");
+  return *programHome;
+}
+
+}  // namespace
+
+int WithTestApplication(int& argc, char** argv, const std::function<int()>& run) {
+  const TestHome home;
+  programHome = &home;
+  TApplication application(argc, argv);
+  application.SetTitle(QStringLiteral("Quillmere"));
+  const int status = run();
+  programHome = nullptr;
+  return status;
+}
+
+QString HomeFolder() { return ProgramHome().Home(); }
+
+QString Desktop() { return ProgramHome().Desktop(); }
+
+QString OnDesktop(const QString& name) { return Desktop() + QLatin1Char('/') + name; }
+
+void OpenWindow(const std::function<QWidget*(const QString& webHost)>& make) {
+  ModalAnswerer answerer;
+  QWidget* window = make(RefusingHost());
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QCOMPARE(answerer.Seen().size(), 0);
+}
+
+void ResetHome() {
+  QDir::setCurrent(HomeFolder());
+  ProgramHome().ClearDesktop();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -119,6 +160,12 @@ void ModalHand::Act() {
   acted_ = true;
   act_(modal);
   if (modal && modal->isVisible()) modal->close();
+}
+
+QList<SeenBox> ClickStart(TForm1* window, QMessageBox::StandardButton answer) {
+  ModalAnswerer answerer(answer);
+  QTest::mouseClick(window->Button1, Qt::LeftButton);
+  return answerer.Seen();
 }
 
 LoopbackWebServer::LoopbackWebServer(QByteArray page, bool silent)

@@ -1,7 +1,7 @@
 #pragma once
-// What the window's tests share: a private home folder with a desktop, hands that
-// answer modal boxes or work a modal dialog, a tiny web server on the loopback
-// interface, and ways to find folders in a tree.
+// What the window's tests share: a private home folder with a desktop, the program and
+// the window around each test function, hands that answer modal boxes or work a modal
+// dialog, a tiny web server on the loopback interface, and ways to find folders in a tree.
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -14,10 +14,13 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
+class TForm1;
 class TShellTreeView;
 
 namespace uitest {
@@ -36,6 +39,30 @@ class TestHome {
   QTemporaryDir dir_;
   QString home_;
 };
+
+// The main of a window test program, for the Qt Test object `Test`: a TestHome made
+// before the application object (Qt reads HOME early), the application titled as the
+// program's, then the test functions that the command line names.
+template <class Test>
+int RunWindowTests(int& argc, char** argv);
+// RunWindowTests around `run`.
+int WithTestApplication(int& argc, char** argv, const std::function<int()>& run);
+
+// The home that RunWindowTests made, its desktop, and `name` on that desktop.
+QString HomeFolder();
+QString Desktop();
+QString OnDesktop(const QString& name);
+
+// The start of a test function: makes the window with `make`, which gets a loopback web
+// host that refuses (no test reaches outside the machine), shows it and checks that no
+// box came up meanwhile.
+void OpenWindow(const std::function<QWidget*(const QString& webHost)>& make);
+// The end of a test function: deletes `window` and empties the desktop.
+template <class Window>
+void CloseWindow(Window*& window);
+// Makes the home the current folder, out of the folders about to go (the next window's
+// list starts from the current one), and empties the desktop.
+void ResetHome();
 
 void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
@@ -87,6 +114,10 @@ class ModalHand : public QObject {
   bool acted_ = false;
 };
 
+// Runs a conversion with a click on "Start Conversion" and returns the boxes it showed;
+// a question before the run gets `answer` (by default Enter, which is No).
+QList<SeenBox> ClickStart(TForm1* window, QMessageBox::StandardButton answer = QMessageBox::NoButton);
+
 // An HTTP server on 127.0.0.1 that answers every GET with `page` (or, when `silent`,
 // accepts connections and never answers). It records the request paths.
 class LoopbackWebServer : public QObject {
@@ -115,5 +146,20 @@ QModelIndex Child(TShellTreeView* tree, const QModelIndex& parent, const QString
 // refuses). False, with a message on standard error, when the window or its banner does
 // not appear.
 bool ShowExampleWindow(const QString& examples, const QString& sourceName);
+
+template <class Test>
+int RunWindowTests(int& argc, char** argv) {
+  return WithTestApplication(argc, argv, [&] {
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+  });
+}
+
+template <class Window>
+void CloseWindow(Window*& window) {
+  delete window;
+  window = nullptr;
+  ResetHome();
+}
 
 }  // namespace uitest

@@ -20,7 +20,6 @@
 #include <memory>
 
 #include "ShellNamespaceModel.h"
-#include "TApplication.h"
 #include "TFileListBox.h"
 #include "TShellTreeView.h"
 #include "TSkinCaption.h"
@@ -30,20 +29,19 @@
 #include "Unit1.h"
 
 using uitest::Child;
+using uitest::ClickStart;
+using uitest::Desktop;
 using uitest::FolderEntries;
+using uitest::HomeFolder;
 using uitest::ModalAnswerer;
+using uitest::OnDesktop;
 using uitest::ReadFile;
 using uitest::WriteFile;
 
 namespace {
 
-uitest::TestHome* home = nullptr;
-
 const QString kSourceCaption = QStringLiteral("HTML file folder: ");
 const QString kDestinationCaption = QStringLiteral("Destination folder: ");
-
-QString Desktop() { return home->Desktop(); }
-QString OnDesktop(const QString& name) { return Desktop() + QLatin1Char('/') + name; }
 
 const QByteArray kPage = "<body>\r\n<p>Quillmere page</p>\r\n</body>\r\n";
 
@@ -144,36 +142,14 @@ class WindowTest : public QObject {
   void bannerRefused();
   void bannerSilent();
   void bannerNeverShowsLocalFiles();
-
- private:
-  // Runs a conversion with the mouse and returns the boxes it showed; a question before
-  // the run gets `answer` (by default Enter, which is No).
-  QList<uitest::SeenBox> ClickStart(QMessageBox::StandardButton answer = QMessageBox::NoButton);
 };
 
 void WindowTest::init() {
   FillDesktop();
-  ModalAnswerer answerer;
-  // A loopback host that refuses: no test reaches outside the machine.
-  Form1 = new TForm1(nullptr, uitest::RefusingHost());
-  Form1->show();
-  QVERIFY(QTest::qWaitForWindowExposed(Form1));
-  QCOMPARE(answerer.Seen().size(), 0);
+  uitest::OpenWindow([](const QString& webHost) { return Form1 = new TForm1(nullptr, webHost); });
 }
 
-void WindowTest::cleanup() {
-  delete Form1;
-  Form1 = nullptr;
-  // Out of the folders about to go: the next window's list starts from the current one.
-  QDir::setCurrent(home->Home());
-  home->ClearDesktop();
-}
-
-QList<uitest::SeenBox> WindowTest::ClickStart(QMessageBox::StandardButton answer) {
-  ModalAnswerer answerer(answer);
-  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-  return answerer.Seen();
-}
+void WindowTest::cleanup() { uitest::CloseWindow(Form1); }
 
 void WindowTest::windowSettings() {
   QCOMPARE(Form1->windowTitle(), QStringLiteral("Quillmere"));
@@ -347,7 +323,7 @@ void WindowTest::startUp() {
   // agreed to replacing A.html there.
   Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
   Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
-  const QList<uitest::SeenBox> boxes = ClickStart(QMessageBox::Yes);
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1, QMessageBox::Yes);
   QCOMPARE(boxes.size(), 2);
   QVERIFY2(boxes[0].text.contains(QStringLiteral("The destination is the source folder")), qPrintable(boxes[0].text));
   QCOMPARE(boxes[1].text, QStringLiteral("Operation Accomplished!"));
@@ -404,20 +380,20 @@ void WindowTest::treeSelection() {
   QCOMPARE(Form1->Label1->text(), kSourceCaption + "/");
   QCOMPARE(SourceFolder(Form1), QStringLiteral("/"));
   source->setCurrentIndex(Child(source, root, "Home"));
-  QCOMPARE(Form1->Label1->text(), kSourceCaption + home->Home());
-  QCOMPARE(SourceFolder(Form1), home->Home());
+  QCOMPARE(Form1->Label1->text(), kSourceCaption + HomeFolder());
+  QCOMPARE(SourceFolder(Form1), HomeFolder());
 
   // Below the virtual folders lie ordinary ones, hidden ones left out.
-  QDir(home->Home()).mkdir(QStringLiteral(".hidden"));
-  QDir(home->Home()).mkdir(QStringLiteral("visible"));
+  QDir(HomeFolder()).mkdir(QStringLiteral(".hidden"));
+  QDir(HomeFolder()).mkdir(QStringLiteral("visible"));
   const QModelIndex homeNode = Child(source, root, "Home");
   source->expand(homeNode);
   QVERIFY(Child(source, homeNode, "Desktop").isValid());
   QVERIFY(Child(source, homeNode, "visible").isValid());
   QVERIFY(!Child(source, homeNode, ".hidden").isValid());
   QVERIFY(!Child(source, Child(source, homeNode, "Desktop"), "notes.md").isValid());
-  QDir(home->Home()).rmdir(QStringLiteral(".hidden"));
-  QDir(home->Home()).rmdir(QStringLiteral("visible"));
+  QDir(HomeFolder()).rmdir(QStringLiteral(".hidden"));
+  QDir(HomeFolder()).rmdir(QStringLiteral("visible"));
 }
 
 void WindowTest::rightClickSelects_data() {
@@ -543,7 +519,7 @@ void WindowTest::runWritesOutputs() {
   WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>Quillmere and quill\xC2\xA0mere</p>\r\n</body>\r\n");
   const QStringList before = Snapshot(Form1);
 
-  const QList<uitest::SeenBox> boxes = ClickStart();
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
@@ -559,7 +535,7 @@ void WindowTest::runWritesOutputs() {
   // The window is as it was, and the list was not read again (the new outputs are not in
   // it); a second run can start at once, and asks first since it replaces the outputs.
   QCOMPARE(Snapshot(Form1), before);
-  const QList<uitest::SeenBox> again = ClickStart(QMessageBox::Yes);
+  const QList<uitest::SeenBox> again = ClickStart(Form1, QMessageBox::Yes);
   QCOMPARE(again.size(), 2);
   QVERIFY2(again[0].text.contains(QStringLiteral("4 files in the destination already exist")), qPrintable(again[0].text));
   QCOMPARE(again[1].text, QStringLiteral("Operation Accomplished!"));
@@ -604,7 +580,7 @@ void WindowTest::runOptions() {
     QCOMPARE(box->isChecked(), !was);
   }
 
-  QCOMPARE(ClickStart().size(), 1);
+  QCOMPARE(ClickStart(Form1).size(), 1);
   QCOMPARE(FolderEntries(OnDesktop("out")), QStringList{output});
   const QByteArray text = ReadFile(OnDesktop("out/" + output));
   const QList<QByteArray> lines = text.split('\n');
@@ -624,7 +600,7 @@ void WindowTest::runFailure() {
   QVERIFY(QDir(OnDesktop("out")).removeRecursively());
   const QStringList before = Snapshot(Form1);
 
-  const QList<uitest::SeenBox> boxes = ClickStart();
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].icon, QMessageBox::Critical);
@@ -635,7 +611,7 @@ void WindowTest::runFailure() {
 
   // The program carries on: with the folder back, the same settings run to the end.
   QVERIFY(QDir(Desktop()).mkdir(QStringLiteral("out")));
-  const QList<uitest::SeenBox> again = ClickStart();
+  const QList<uitest::SeenBox> again = ClickStart(Form1);
   QCOMPARE(again.size(), 1);
   QCOMPARE(again[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(FolderEntries(OnDesktop("out")).size(), 4);
@@ -706,13 +682,6 @@ void WindowTest::bannerNeverShowsLocalFiles() {
   }
 }
 
-int main(int argc, char** argv) {
-  uitest::TestHome testHome;  // before the application object: Qt reads HOME early
-  home = &testHome;
-  TApplication application(argc, argv);
-  application.SetTitle(QStringLiteral("Quillmere"));
-  WindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return uitest::RunWindowTests<WindowTest>(argc, argv); }
 
 #include "WindowTest.moc"

@@ -11,23 +11,19 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderBytes;
 using support::ReadFile;
+using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
-
-class Recorder : public RunReporter {
- public:
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  void ShowWarning(const std::string& message) override { warnings.push_back(message); }
-  std::vector<std::string> messages;
-  std::vector<std::string> warnings;
-};
 
 class CleanRunTest : public ::testing::Test {
  protected:
@@ -41,17 +37,9 @@ class CleanRunTest : public ::testing::Test {
   }
 
   void Run(ConversionJob& job) {
-    Recorder recorder;
+    RecordingReporter recorder;
     ConversionRun(job, recorder);
     warnings_ = recorder.warnings;
-  }
-
-  std::map<std::string, std::string> Contents(const std::string& folder) const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      files[entry.path().filename()] = ReadFile(entry.path());
-    }
-    return files;
   }
 
   TempFolder temp_;
@@ -92,7 +80,7 @@ TEST_F(CleanRunTest, ThreadsDoNotChangeTheBytesAndUnlinkingGivesTheSourcesBack) 
   job_.urls = {"/1", "/2", "/3", "/p120.htm", "/5"};
   job_.options.maxPerKeyword = 2;
   Run(job_);  // two threads: the destination is another folder
-  const auto sideBySide = Contents(temp_ / "dst");
+  const auto sideBySide = FolderBytes(temp_ / "dst");
 
   // A source that is a link makes the run take the files one by one.
   std::filesystem::create_directory(temp_ / "src2");
@@ -104,7 +92,7 @@ TEST_F(CleanRunTest, ThreadsDoNotChangeTheBytesAndUnlinkingGivesTheSourcesBack) 
   inOrder.sourceFolder = temp_ / "src2";
   inOrder.destinationFolder = temp_ / "dst2";
   Run(inOrder);
-  EXPECT_EQ(Contents(temp_ / "dst2"), sideBySide);
+  EXPECT_EQ(FolderBytes(temp_ / "dst2"), sideBySide);
   EXPECT_EQ(sideBySide.at("p120.htm").find("href=\"/p120.htm\""), std::string::npos) << "a page linked to itself";
 
   ConversionJob unlink;
@@ -113,7 +101,7 @@ TEST_F(CleanRunTest, ThreadsDoNotChangeTheBytesAndUnlinkingGivesTheSourcesBack) 
   unlink.destinationFolder = temp_ / "back";
   unlink.options.mode = LinkingMode::kUnlink;
   Run(unlink);
-  EXPECT_EQ(Contents(temp_ / "back"), Contents(temp_ / "src"));
+  EXPECT_EQ(FolderBytes(temp_ / "back"), FolderBytes(temp_ / "src"));
 }
 
 TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
@@ -137,14 +125,14 @@ TEST_F(CleanRunTest, APageLargerThanTheBudgetIsRefusedAndLeavesNothing) {
   WriteFile(temp_ / "dst/big.htm", "old");
   job_.fileNames = {"big.htm"};
   job_.memoryLimit = std::size_t{64} << 20;
-  Recorder recorder;
+  RecordingReporter recorder;
   try {
     ConversionRun(job_, recorder);
     FAIL() << "no error";
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), "Not enough memory to convert big.htm");
   }
-  EXPECT_EQ(Contents(temp_ / "dst"), (std::map<std::string, std::string>{{"big.htm", "old"}}));
+  EXPECT_EQ(FolderBytes(temp_ / "dst"), (std::map<std::string, std::string>{{"big.htm", "old"}}));
 }
 
 }  // namespace

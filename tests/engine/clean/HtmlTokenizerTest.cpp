@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/GumboJudge.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
@@ -496,16 +495,11 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) 
   return files;
 }
 
-std::string Contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(HtmlTokenizerProperties, ExampleSiteAgreesWithGumbo) {
   const auto folder = std::filesystem::path(QUILLMERE_SOURCE_DIR) / "examples/site";
   const auto files = FilesIn(folder);
   ASSERT_FALSE(files.empty());
-  for (const auto& file : files) EXPECT_EQ(Judge(Contents(file)), "") << file;
+  for (const auto& file : files) EXPECT_EQ(Judge(support::ReadFile(file)), "") << file;
 }
 
 TEST(HtmlTokenizerProperties, BenchmarkCorpusAgreesWithGumbo) {
@@ -515,7 +509,7 @@ TEST(HtmlTokenizerProperties, BenchmarkCorpusAgreesWithGumbo) {
   const std::filesystem::path folder = "/tmp/quillmere-bench/site";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " has not been written";
   const auto files = FilesIn(folder);
-  for (std::size_t i = 0; i < files.size(); i += 4) ASSERT_EQ(Judge(Contents(files[i])), "") << files[i];
+  for (std::size_t i = 0; i < files.size(); i += 4) ASSERT_EQ(Judge(support::ReadFile(files[i])), "") << files[i];
 }
 
 }  // namespace

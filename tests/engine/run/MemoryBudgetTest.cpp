@@ -18,6 +18,8 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 
@@ -136,18 +138,8 @@ TEST(MemoryBudgetTest, TextGrowsGeometricallyWithinItsRoomOrNotAtAll) {
   ReserveWithin(text, last, 0);  // has the room already: no check at all
 }
 
-class RecordingReporter : public RunReporter {
- public:
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  void ShowWarning(const std::string&) override {}
-  std::vector<std::string> messages;
-};
-
-std::set<std::string> FolderContents(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
+using support::FolderContents;
+using support::RecordingReporter;
 
 // Resident memory of this process now, in KB.
 long ResidentKb() {

@@ -11,19 +11,16 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/run/OutputFile.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
 namespace {
 
+using support::FolderContents;
 using support::TempFolder;
 using support::WriteFile;
-
-std::set<std::string> FolderContents(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // The id of a process that has ended (and been waited for).
 pid_t DeadPid() {
@@ -33,12 +30,6 @@ pid_t DeadPid() {
   ::waitpid(child, &status, 0);
   return child;
 }
-
-class SilentReporter : public RunReporter {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowWarning(const std::string&) override {}
-};
 
 TEST(TemporaryFilesTest, NamedAfterHostAndProcessAndRemovedOnlyWhenTheirProcessIsGone) {
   TempFolder folder;
@@ -82,7 +73,7 @@ TEST(TemporaryFilesTest, NamedAfterHostAndProcessAndRemovedOnlyWhenTheirProcessI
   ConversionJob job;
   job.sourceFolder = folder.Path();
   job.destinationFolder = folder.Path();
-  SilentReporter reporter;
+  support::RecordingReporter reporter;
   ConversionRun(job, reporter);
   EXPECT_EQ(FolderContents(folder.Path()), kept);
 }
