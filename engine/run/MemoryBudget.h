@@ -45,11 +45,6 @@ MachineMemory CurrentMachineMemory();
 // The budget for a run without a limit of its own, by the rule above.
 std::size_t BudgetFrom(const MachineMemory& machine);
 
-// A size as the command line takes it: a whole number of bytes, or followed by K, M or G
-// (either case) for binary multiples (1024, 1024^2, 1024^3). Unset for anything else:
-// an empty text, blanks, signs, fractions, other suffixes, zero, or a size too large.
-std::optional<std::size_t> ParseMemorySize(std::string_view text);
-
 // Checks of growth against a budget: each throws std::bad_alloc instead of taking more
 // than its room, so that the caller's handler for an exhausted allocator also reports a
 // budget that is used up.
