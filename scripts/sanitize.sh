@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" >/dev/null
-targets=(engine_tests sources_tests cli_tests fault_tests)
+targets=(engine_tests sources_tests cli_tests cli_unit_tests fault_tests)
 cmake --build build-sanitize --target "${targets[@]}" quillmere-cli
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1

@@ -137,23 +137,4 @@ std::size_t RunMemoryBudget(const ConversionJob& job) {
   return BudgetFrom(CurrentMachineMemory());
 }
 
-std::optional<std::size_t> ParseMemorySize(std::string_view text) {
-  std::size_t shift = 0;
-  if (!text.empty()) {
-    switch (text.back()) {
-      case 'K': case 'k': shift = 10; break;
-      case 'M': case 'm': shift = 20; break;
-      case 'G': case 'g': shift = 30; break;
-      default: break;
-    }
-    if (shift != 0) text.remove_suffix(1);
-  }
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  std::size_t value = 0;
-  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || stop != text.data() + text.size() || value == 0) return std::nullopt;
-  if (value > (std::numeric_limits<std::size_t>::max() >> shift)) return std::nullopt;
-  return value << shift;
-}
-
 }  // namespace quillmere

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/ConversionJob.h"
 
@@ -41,10 +40,5 @@ MachineMemory CurrentMachineMemory();
 
 // The budget for a run without a limit of its own, by the rule above.
 std::size_t BudgetFrom(const MachineMemory& machine);
-
-// A size as the command line takes it: a whole number of bytes, or followed by K, M or G
-// (either case) for binary multiples (1024, 1024^2, 1024^3). Unset for anything else:
-// an empty text, blanks, signs, fractions, other suffixes, zero, or a size too large.
-std::optional<std::size_t> ParseMemorySize(std::string_view text);
 
 }  // namespace quillmere

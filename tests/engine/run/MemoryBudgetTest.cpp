@@ -1,6 +1,6 @@
-// The memory budget of a run: how it is decided and read from the command line, and that
-// everything that grows with the input stays inside it, failing with a message instead,
-// without changing a byte of what fits.
+// The memory budget of a run: how it is decided, and that everything that grows with the
+// input stays inside it, failing with a message instead, without changing a byte of what
+// fits.
 
 #include "engine/base/Growth.h"
 #include "engine/run/MemoryBudget.h"
@@ -32,41 +32,6 @@ using support::WriteFile;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kGiB = std::size_t{1} << 30;
-
-TEST(MemoryBudgetTest, SizesAsTheCommandLineTakesThem) {
-  const struct {
-    const char* text;
-    std::optional<std::size_t> size;
-  } cases[] = {
-      {"1", 1},
-      {"65536", 65536},
-      {"64K", 64 * 1024},
-      {"64k", 64 * 1024},
-      {"512M", 512 * kMiB},
-      {"512m", 512 * kMiB},
-      {"4G", 4 * kGiB},
-      {"007M", 7 * kMiB},
-      {"18446744073709551615", SIZE_MAX},
-      {"17179869183G", std::size_t{17179869183} << 30},
-      {"", std::nullopt},
-      {"0", std::nullopt},
-      {"0G", std::nullopt},
-      {"M", std::nullopt},
-      {"1.5G", std::nullopt},
-      {"-1M", std::nullopt},
-      {"+1M", std::nullopt},
-      {" 1M", std::nullopt},
-      {"1 M", std::nullopt},
-      {"1M ", std::nullopt},
-      {"1MB", std::nullopt},
-      {"1MiB", std::nullopt},
-      {"1T", std::nullopt},
-      {"0x10", std::nullopt},
-      {"18446744073709551616", std::nullopt},
-      {"17179869184G", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseMemorySize(c.text), c.size) << "\"" << c.text << "\"";
-}
 
 TEST(MemoryBudgetTest, HalfOfTheLeastRoomTheMachineLeavesAndNeverBelowTheFloor) {
   const std::uint64_t g = kGiB;

@@ -1,0 +1,86 @@
+#include "RunOutput.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+void RunOutput::Open(const quillmere::ConversionJob& job) {
+  const std::string& path = options_.ReportPath();
+  if (ReportToStandardOutput()) {
+    report_ = &std::cout;
+  } else if (!path.empty()) {
+    reportFile_.open(path, std::ios::binary | std::ios::trunc);
+    if (!reportFile_) {
+      const int err = errno;
+      throw CLI::ValidationError("cannot write report file " + path + ": " + std::strerror(err));
+    }
+    report_ = &reportFile_;
+  }
+  if (report_ && !JsonReport()) links_.emplace(*report_, job);
+  if (options_.ShowProgress()) progress_.emplace(stderr);
+}
+
+quillmere::RunControl RunOutput::Control(std::stop_token stop) const {
+  quillmere::RunControl control;
+  control.stop = stop;
+  control.dryRun = options_.DryRun();
+  control.keepLinks = links_.has_value();
+  return control;
+}
+
+void RunOutput::ShowMessage(const std::string& message) {
+  ClearProgress();
+  Messages() << message << std::endl;
+}
+
+void RunOutput::ShowWarning(const std::string& message) {
+  ClearProgress();
+  std::cerr << "quillmere-cli: warning: " << message << std::endl;
+}
+
+void RunOutput::RunStarted(std::size_t fileCount, std::uint64_t totalBytes) {
+  if (progress_) progress_->RunStarted(fileCount, totalBytes);
+}
+
+void RunOutput::FileStarted(std::size_t file, std::uint64_t bytes) {
+  if (progress_) progress_->FileStarted(file, bytes);
+}
+
+void RunOutput::FileProgress(std::size_t file, std::uint64_t bytesRead) {
+  if (progress_) progress_->FileProgress(file, bytesRead);
+}
+
+void RunOutput::FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) {
+  if (links_) {
+    // Rows and the progress line may share a terminal.
+    if (ReportToStandardOutput()) ClearProgress();
+    links_->AddFile(file, links);
+  }
+  if (progress_) progress_->FileFinished(file.file);
+}
+
+void RunOutput::ClearProgress() {
+  if (progress_) progress_->Clear();
+}
+
+void RunOutput::RunEnded(const quillmere::RunSummary& summary) {
+  ClearProgress();
+  if (options_.DryRun() && summary.end != quillmere::RunSummary::End::kCancelled) {
+    Messages() << "Dry run: " << quillmere::RunTotalsText(summary) << "; nothing was written." << std::endl;
+  }
+}
+
+bool RunOutput::Finish(const quillmere::ConversionJob& job, const quillmere::RunSummary& summary) {
+  if (!report_) return true;
+  if (JsonReport()) quillmere::WriteJsonReport(*report_, job, summary);
+  return static_cast<bool>(report_->flush());
+}
+
+bool RunOutput::JsonReport() const {
+  const std::string& path = options_.ReportPath();
+  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
+}
+
+std::ostream& RunOutput::Messages() const { return ReportToStandardOutput() ? std::cerr : std::cout; }

@@ -1,0 +1,65 @@
+#include "Usage.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quillmere-cli [OPTIONS] SOURCE_DIR DEST_DIR\n"
+    "Links the keywords of a list in every matching file of SOURCE_DIR and writes the\n"
+    "results to DEST_DIR.\n"
+    "  -k, --keywords FILE   keyword list, one keyword a line (default: none)\n"
+    "  -u, --urls FILE       URL list, one URL a line (default: none)\n"
+    "  -f, --filter MASKS    file filter (default \"*.htm;*.html;*.txt;*.php\")\n"
+    "      --html / --no-html                 convert names to .html (default on)\n"
+    "      --new-window / --no-new-window     target=_blank (default on)\n"
+    "      --hide-status / --no-hide-status   status-bar attribute (default on)\n"
+    "      --body-only / --no-body-only       only within the body tag (default on)\n"
+    "      --line-breaks / --no-line-breaks   \"<BR>\" at each line end (default off)\n"
+    "      --seed N          start the generator at state N (0..4294967295) instead of the clock\n"
+    "      --memory-limit SIZE  most memory the run may take: bytes, or with K, M or G\n"
+    "                        (binary multiples; e.g. 512M, 4G); default: half of what is free\n"
+    "      --mode MODE       classic (default): every occurrence, line by line, as always;\n"
+    "                        clean: only visible text, whole words, within limits (README)\n"
+    "  Clean mode only:\n"
+    "      --whole-words / --no-whole-words   whole words only (default on)\n"
+    "      --ignore-case     ASCII letters match either case (the text keeps its case)\n"
+    "      --max-per-keyword N  links per keyword and file (default 1; 0: no limit)\n"
+    "      --max-per-url N   links per URL and file (default 0: no limit)\n"
+    "      --max-per-file N  links per file (default 0: no limit)\n"
+    "      --pair-urls       keyword line i links to URL line i instead of a random URL\n"
+    "      --skip-elements LIST  elements whose text is never linked, comma-separated\n"
+    "                        (default h1,h2,h3,h4,h5,h6,code,pre,kbd,samp,button,label,\n"
+    "                        select,option,nav; \"\" for none)\n"
+    "      --nofollow        rel=\"nofollow\" on every link\n"
+    "      --no-mark         leave out the data-quillmere marker (--unlink cannot find them)\n"
+    "      --unlink          take the marked links of a clean run out again instead of linking\n"
+    "      --dry-run         convert everything but write nothing, and print the totals\n"
+    "      --report FILE     write what the run did to FILE: JSON when the name ends in\n"
+    "                        .json, otherwise CSV with one row per link; \"-\": standard output\n"
+    "      --progress / --no-progress         progress line on standard error (default: on\n"
+    "                                         when standard error is a terminal)\n"
+    "      --no-cache        compile the keyword list anew instead of loading the one kept in\n"
+    "                        $XDG_CACHE_HOME/quillmere (default ~/.cache/quillmere)\n"
+    "  Splitting a run across processes or machines (README, \"Sites larger than one machine\"):\n"
+    "      --write-plan PLAN  write each file's start state to PLAN instead of converting\n"
+    "      --plan PLAN       convert from the states in PLAN, without the counting pass\n"
+    "      --shard K/N       with --plan: convert only part K of N of its files\n"
+    "  -h, --help            usage\n"
+    "      --version         version\n"
+    "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted),\n"
+    "130 cancelled by Ctrl-C or SIGTERM (finished outputs stay complete).\n";
+
+// CLI11's generated help cannot show "--x / --no-x" pairs the way they are meant.
+class FixedUsage : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override { return kUsage; }
+};
+
+}  // namespace
+
+void UseFixedUsage(CLI::App& app) {
+  app.formatter(std::make_shared<FixedUsage>());
+  app.set_help_flag("-h,--help", "usage");
+}
