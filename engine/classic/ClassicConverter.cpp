@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/EInOutError.h"
+#include "engine/classic/CountingLinkEvents.h"
 #include "engine/classic/FileConverter.h"
 #include "engine/base/FilePath.h"
 #include "engine/base/Growth.h"
@@ -50,23 +51,14 @@ std::uint64_t CountDraws(const ConversionJob& job, const std::string& name, File
   return segments * job.keywords.size();
 }
 
-// The linker's events, passed on to the run: links counted in the file's context, which
-// also says when the run has been cancelled.
-class ContextEvents final : public LinkEvents {
+// The linker's events, counted in the file's context, which also says when the run has
+// been cancelled.
+class ContextEvents final : public CountingLinkEvents {
  public:
-  explicit ContextEvents(FileContext& context) : links_(context.Links()), context_(context) {}
-
-  void NextLine() override { links_.NextLine(); }
-  void Linked(std::uint32_t keyword, std::uint64_t count) override { links_.Add(keyword, count); }
-  std::size_t TextAround() const override { return links_.KeepsRecords() ? kLinkContextBytes : 0; }
-  void LinkedAt(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at,
-                std::size_t length) override {
-    links_.Record(keyword, url, text, at, length);
-  }
+  explicit ContextEvents(FileContext& context) : CountingLinkEvents(context.Links()), context_(context) {}
   void BeforeKeyword() override { context_.ThrowIfCancelled(); }
 
  private:
-  LinkCounter& links_;
   const FileContext& context_;
 };
 

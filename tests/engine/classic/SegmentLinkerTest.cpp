@@ -11,6 +11,7 @@
 #include <random>
 #include <tuple>
 
+#include "engine/classic/CountingLinkEvents.h"
 #include "engine/classic/FileConverter.h"
 #include "engine/run/LinkCounter.h"
 #include "tests/support/RandomJob.h"
@@ -159,24 +160,14 @@ TEST(SegmentLinkerTest, ASegmentThatGrewLongMovesToThePieceTableForKeywordsFound
 using LinkSeen = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::string>;
 
 // Counts and records the links it hears of as a run does, and stops linking when asked.
-class CountingEvents final : public LinkEvents {
+class CountingEvents final : public CountingLinkEvents {
  public:
-  explicit CountingEvents(LinkCounter& links) : links_(links) {}
-  void NextLine() override { links_.NextLine(); }
-  void Linked(std::uint32_t keyword, std::uint64_t count) override { links_.Add(keyword, count); }
-  std::size_t TextAround() const override { return links_.KeepsRecords() ? kLinkContextBytes : 0; }
-  void LinkedAt(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at,
-                std::size_t length) override {
-    links_.Record(keyword, url, text, at, length);
-  }
+  using CountingLinkEvents::CountingLinkEvents;
   void BeforeKeyword() override {
     if (stop_) throw Stopped{};
   }
   struct Stopped {};
   bool stop_ = false;
-
- private:
-  LinkCounter& links_;
 };
 
 // The links a conversion counted and recorded.
