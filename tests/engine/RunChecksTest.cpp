@@ -226,7 +226,7 @@ TEST_F(RunChecksTest, EachCauseIsNamedOnceWithWhatCausesIt) {
   ASSERT_EQ(Kinds(findings), (std::vector<Kind>{Kind::kNotText, Kind::kServerPages, Kind::kBadUrls,
                                                 Kind::kBadKeywords, Kind::kMarkupKeywords}));
   EXPECT_EQ(findings[0].message,
-            "2 files are not text and will be skipped: blob.htm (a NUL byte in the first 4 KiB), logo.png (PNG image). "
+            "2 files are not text and will be skipped: blob.htm (a NUL byte in the first 4 KiB) and logo.png (PNG image). "
             "1 file is in a wide encoding, which is not converted yet, and will be skipped: wide.htm (UTF-16 text).");
   EXPECT_EQ(findings[0].count, 3u);
   EXPECT_EQ(findings[1].message,

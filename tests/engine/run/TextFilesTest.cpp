@@ -137,7 +137,8 @@ TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
       for (const auto& [name, bytes] : sources) WriteFile(temp / ("src2/" + name), bytes);
       alone.sourceFolder = temp / "src2";
     }
-    ConversionRun(alone, reporter);
+    RecordingReporter aloneReporter;
+    ConversionRun(alone, aloneReporter);
     const auto expected = FolderBytes(temp / "alone");
     RandomGenerator random(*job.seed);
     for (const std::string& name : text) {
