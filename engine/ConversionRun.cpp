@@ -20,6 +20,7 @@
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputFile.h"
 #include "engine/run/OutputName.h"
+#include "engine/run/TextFiles.h"
 #include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
@@ -54,14 +55,17 @@ struct ConvertedFile {
 // One run: converts, publishes in list order, keeps the summary and tells the reporter.
 class Run : public FileContext::ProgressSink {
  public:
+  // Files that are not text are left out here, before anything else sees the job: the
+  // modes, the threads and the counting pass work on the text files alone, and the
+  // reporter and the summary hear each file under its place in the given job.
   Run(const ConversionJob& job, RunReporter& reporter, const RunControl& control, RunSummary& summary)
-      : job_(job), reporter_(reporter), control_(control), summary_(summary) {}
+      : given_(job), text_(job), job_(text_.Job()), reporter_(reporter), control_(control), summary_(summary) {}
 
   void Execute();
 
   void FileRead(std::size_t file, std::uint64_t bytesSoFar) override {
     std::lock_guard lock(reporterMutex_);
-    reporter_.FileProgress(file, bytesSoFar);
+    reporter_.FileProgress(text_.Original(file), bytesSoFar);
   }
 
  private:
@@ -75,7 +79,9 @@ class Run : public FileContext::ProgressSink {
   void RunInOrder(ModeConverter& converter);
   void RunSideBySide(const ModeConverter& converter, unsigned threads);
 
-  const ConversionJob& job_;
+  const ConversionJob& given_;
+  const TextFiles text_;
+  const ConversionJob& job_;  // the text files of given_
   RunReporter& reporter_;
   const RunControl& control_;
   RunSummary& summary_;
@@ -87,7 +93,7 @@ ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, 
   ThrowIfCancelled();
   {
     std::lock_guard lock(reporterMutex_);
-    reporter_.FileStarted(i, sizes_[i]);
+    reporter_.FileStarted(text_.Original(i), sizes_[i]);
   }
   counter.BeginFile();
   FileContext context(i, control_.stop, control_.dryRun, counter, this);
@@ -107,7 +113,7 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   ThrowIfCancelled();
   file.output->Commit();
   FileTally tally;
-  tally.file = i;
+  tally.file = text_.Original(i);
   tally.name = job_.fileNames[i];
   tally.outputName = OutputName(tally.name, job_.options.convertToHtml);
   tally.bytesRead = file.bytesRead;
@@ -204,7 +210,8 @@ void Run::Execute() {
   summary_ = RunSummary{};
   summary_.dryRun = control_.dryRun;
   summary_.seed = job_.seed ? *job_.seed : RandomGenerator::ClockSeed();
-  summary_.fileCount = job_.fileNames.size();
+  summary_.fileCount = given_.fileNames.size();
+  summary_.skipped = text_.Skipped();
   summary_.keywords.assign(job_.keywords.size(), KeywordTally{});
   sizes_.assign(job_.fileNames.size(), 0);
   for (std::size_t i = 0; i < sizes_.size(); ++i) {
@@ -214,7 +221,7 @@ void Run::Execute() {
     }
     summary_.totalBytes += sizes_[i];
   }
-  reporter_.RunStarted(summary_.fileCount, summary_.totalBytes);
+  reporter_.RunStarted(job_.fileNames.size(), summary_.totalBytes);
 
   auto finish = [&](RunSummary::End end) {
     summary_.end = end;

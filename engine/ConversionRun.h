@@ -27,9 +27,10 @@ class RunReporter {
   // calls never overlap, but they may come from threads other than the one that called
   // ConversionRun, so an override that touches a window must hand over to its thread.
   //
-  // Once, before the keyword list is prepared: the files of the job and their sizes.
+  // Once, before the keyword list is prepared: how many files will be converted (the
+  // job's files less those skipped as not text) and their sizes.
   virtual void RunStarted(std::size_t /*fileCount*/, std::uint64_t /*totalBytes*/) {}
-  // File number `file` is being converted; `bytes` is its size. Files converted side by
+  // File number `file` of the job's list is being converted; `bytes` is its size. Files converted side by
   // side start out of order.
   virtual void FileStarted(std::size_t /*file*/, std::uint64_t /*bytes*/) {}
   // After each block (a quarter of a megabyte) of a file: the bytes converted so far.
@@ -55,7 +56,11 @@ struct RunControl {
   bool keepLinks = false;
 };
 
-// Converts every file of `job` and reports kRunFinishedMessage. The first failure (in
+// Converts every text file of `job` and reports kRunFinishedMessage. A file whose first
+// block holds a NUL byte or starts like an image, archive, program, font or recording,
+// or that is UTF-16 or UTF-32 text, is never converted in any mode: nothing is written
+// for it, it is listed in RunSummary::skipped, and the others are converted exactly as
+// in a job without it. The first failure (in
 // list order) ends the run with an EInOutError: no later file's output is written,
 // outputs finished before it stay, and the file in hand leaves nothing half-written
 // under its output name. Independent files may be converted on several threads; the

@@ -1,8 +1,10 @@
 #pragma once
-// Mistakes a run would make without a word, found before it starts: nothing to convert,
-// nothing to link, links without an address, sources or other files about to be
-// replaced, and keywords that the classic rules would link again inside every earlier
-// link. None of them stops a run; the caller asks or warns.
+// Mistakes a run would make without a word, found before it starts and before anything
+// is written: folders that are missing or cannot be used, nothing to convert, files that
+// are not text, server pages about to be renamed, addresses and keywords that cannot
+// work, nothing to link, files about to be replaced, and keywords that the classic rules
+// would link again inside every earlier link. Only the unusable folders stop a run
+// (RunFinding::Stops); for the rest the caller asks or warns.
 
 #include <cstddef>
 #include <string>
@@ -15,21 +17,46 @@ namespace quillmere {
 
 struct RunFinding {
   enum class Kind {
-    kNoFiles,         // no file matches the filter
-    kNoKeywords,      // the keyword list is empty: a plain copy
-    kNoUrls,          // keywords but no URLs: every link gets an empty address
-    kSameFolder,      // the destination is the source folder
-    kOutputsExist,    // files in the destination will be replaced
-    kMarkupKeywords,  // classic mode: keywords that occur in the link markup
+    kSourceMissing,           // stops: the source folder does not exist (or cannot be read)
+    kSourceNotFolder,         // stops: the source is a file, not a folder
+    kDestinationMissing,      // the destination does not exist yet (it can be created)
+    kDestinationNotWritable,  // stops: the destination cannot be written or created; says why
+    kNoFiles,                 // no file matches the filter
+    kNotText,                 // files that are not text (or UTF-16): the run skips them
+    kServerPages,             // "Convert files to HTML" renames .php, .asp... pages
+    kBadUrls,                 // URLs with blanks, quotes or angle brackets, or another scheme
+    kBadKeywords,             // keywords of only blanks, or with blanks at either end
+    kNoKeywords,              // the keyword list is empty: a plain copy
+    kNoUrls,                  // keywords but no URLs: every link gets an empty address
+    kSameFolder,              // the destination is the source folder
+    kOutputsExist,            // files in the destination will be replaced
+    kMarkupKeywords,          // classic mode: keywords that occur in the link markup
   };
   Kind kind;
-  std::string message;            // one line, a sentence
-  std::vector<std::string> keywords;  // kMarkupKeywords: the keywords, in list order
-  std::size_t count = 0;          // kSameFolder: sources replaced; kOutputsExist: files
+  std::string message;                // one line: one or two sentences
+  std::vector<std::string> keywords;  // kMarkupKeywords, kBadKeywords: the keywords, in list order
+  std::size_t count = 0;              // kSameFolder: sources replaced; kOutputsExist,
+                                      // kNotText, kServerPages: files; kBadUrls: URLs;
+                                      // kBadKeywords, kMarkupKeywords: keywords
+  // kNotText, kServerPages: the files; kBadUrls: the URLs; kMarkupKeywords: per keyword,
+  // where in the markup it occurs ("the URL \"...\"", "\" href=\"").
+  std::vector<std::string> names;
+
+  // Whether the run must not start: nothing may be written.
+  bool Stops() const {
+    return kind == Kind::kSourceMissing || kind == Kind::kSourceNotFolder || kind == Kind::kDestinationNotWritable;
+  }
 };
 
-// The findings for `job`, in the order of Kind. `filter` is the file filter the list was
-// made with, for the message when it matched nothing. Reads the destination folder.
+// The folder findings alone (the first four kinds), in the order of Kind: what a caller
+// checks before it lists the source folder. Looks at the folders; writes nothing.
+std::vector<RunFinding> CheckFolders(const std::string& source, const std::string& destination);
+
+// The findings for `job`, in the order of Kind, each kind at most once: the folder
+// findings first, then the rest; when a folder finding stops the run, the checks that
+// need the folders (files, outputs) are left out. `filter` is the file filter the list
+// was made with, for the message when it matched nothing. Reads the first block of every
+// file and the destination folder; writes nothing.
 std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter);
 
 // The keywords of the list that occur in the markup of the links the classic mode writes

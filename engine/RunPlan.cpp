@@ -12,6 +12,7 @@
 #include "engine/base/FilePath.h"
 #include "engine/run/ModeConverter.h"
 #include "engine/run/OutputFile.h"
+#include "engine/run/TextFiles.h"
 #include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
@@ -149,13 +150,24 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
   plan.seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
   const unsigned threads =
       static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(job.fileNames.size(), 1)));
-  const std::vector<std::uint32_t> states = NewModeConverter(job, plan.seed)->StartStates(threads);
+  // The run skips files that are not text, so their states come from the text files
+  // alone; a skipped file is given the state of the next text file, where the
+  // generator stands when its place is passed.
+  const TextFiles text(job);
+  const std::vector<std::uint32_t> textStates = NewModeConverter(text.Job(), plan.seed)->StartStates(threads);
+  std::vector<std::uint32_t> states(job.fileNames.size(), 0);
+  std::size_t t = textStates.size();
+  std::uint32_t next = 0;
+  for (std::size_t i = job.fileNames.size(); i-- > 0;) {
+    if (t > 0 && text.Original(t - 1) == i) next = textStates[--t];
+    states[i] = next;
+  }
   plan.files.reserve(job.fileNames.size());
   for (std::size_t i = 0; i < job.fileNames.size(); ++i) {
     const std::string path = JoinPath(job.sourceFolder, job.fileNames[i]);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) RaiseInOutError(errno, path, "reading");
-    plan.files.push_back({job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states.empty() ? 0 : states[i]});
+    plan.files.push_back({job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states[i]});
   }
   return plan;
 }

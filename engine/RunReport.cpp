@@ -79,6 +79,7 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
   report["source"] = job.sourceFolder;
   report["destination"] = job.destinationFolder;
   report["totals"] = {{"files", summary.files.size()},   {"filesInJob", summary.fileCount},
+                      {"skipped", summary.skipped.size()},
                       {"links", summary.links},          {"bytesRead", summary.bytesRead},
                       {"bytesWritten", summary.bytesWritten}, {"seconds", summary.seconds}};
   ordered_json files = ordered_json::array();
@@ -90,6 +91,9 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
                      {"links", file.links}});
   }
   report["files"] = std::move(files);
+  ordered_json skipped = ordered_json::array();
+  for (const SkippedFile& file : summary.skipped) skipped.push_back({{"name", file.name}, {"reason", file.reason}});
+  report["skipped"] = std::move(skipped);
   ordered_json keywords = ordered_json::array();
   for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
     keywords.push_back(
@@ -131,7 +135,9 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
 }
 
 std::string RunTotalsText(const RunSummary& summary) {
-  return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " +
+  const std::string skipped =
+      summary.skipped.empty() ? std::string() : std::to_string(summary.skipped.size()) + " skipped (not text), ";
+  return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " + skipped +
          std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") +
          FormatBytes(summary.bytesRead) + " read, " + FormatBytes(summary.bytesWritten) +
          (summary.dryRun ? " would be written, " : " written, ") + Seconds(summary.seconds);
@@ -153,6 +159,7 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
     text += "\n";
   }
   text += "Files converted: " + std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + "\n";
+  if (!summary.skipped.empty()) text += "Files skipped (not text): " + std::to_string(summary.skipped.size()) + "\n";
   text += "Links inserted: " + std::to_string(summary.links) + "\n";
   text += "Read: " + FormatBytes(summary.bytesRead) + ", written: " + FormatBytes(summary.bytesWritten) + "\n";
   text += "Time: " + Seconds(summary.seconds) + "\n";
@@ -190,6 +197,15 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
   } else {
     text += "\nFiles with no links (" + std::to_string(unlinked.size()) + "):\n";
     listNames(unlinked);
+  }
+  if (!summary.skipped.empty()) {
+    text += "\nFiles skipped, not converted (" + std::to_string(summary.skipped.size()) + "):\n";
+    for (std::size_t i = 0; i < summary.skipped.size() && i < kListedNames; ++i) {
+      text += "  " + summary.skipped[i].name + " (" + summary.skipped[i].reason + ")\n";
+    }
+    if (summary.skipped.size() > kListedNames) {
+      text += "  and " + std::to_string(summary.skipped.size() - kListedNames) + " more\n";
+    }
   }
   return text;
 }

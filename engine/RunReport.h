@@ -13,7 +13,7 @@
 namespace quillmere {
 
 // The summary as one JSON object: status, dry run, seed, folders, totals, every
-// finished file and every keyword line. Bytes that are not UTF-8 (in names or keywords)
+// finished file, every skipped file with its reason and every keyword line. Bytes that are not UTF-8 (in names or keywords)
 // are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
@@ -30,11 +30,12 @@ class CsvLinkReport {
   const ConversionJob& job_;
 };
 
-// "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s".
+// "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s", with "2 skipped (not
+// text), " after the files when the run skipped any.
 std::string RunTotalsText(const RunSummary& summary);
 
-// The window's details after a run: the totals, the ten keywords linked most often and
-// the files with no links; after a failure, first the files finished before it.
+// The window's details after a run: the totals, the ten keywords linked most often, the
+// files with no links and the files skipped, each with its reason; after a failure, first the files finished before it.
 std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary);
 
 // "512 bytes", "4.1 KB", "12.3 MB", "1.5 GB" (powers of 1000).

@@ -21,6 +21,14 @@ struct FileTally {
   std::uint64_t links = 0;          // links inserted
 };
 
+// A file of the job the run left alone because it is not text (an image, an archive, a
+// program...) or is text it cannot convert yet (UTF-16). Nothing is written for it.
+struct SkippedFile {
+  std::size_t file = 0;  // its position in the job's list
+  std::string name;      // as in the job, inside the source folder
+  std::string reason;    // "PNG image", "a NUL byte in the first 4 KiB", "UTF-16 text"
+};
+
 // One line of the keyword list (a keyword listed twice has two).
 struct KeywordTally {
   std::uint64_t links = 0;  // links inserted in the finished files
@@ -51,9 +59,11 @@ struct RunSummary {
   End end = End::kRunning;
   bool dryRun = false;
   std::uint32_t seed = 0;            // the generator's start state, to repeat the run
-  std::size_t fileCount = 0;         // files in the job
-  std::uint64_t totalBytes = 0;      // their sizes when the run started
+  std::size_t fileCount = 0;         // files in the job, skipped ones included
+  std::uint64_t totalBytes = 0;      // the sizes of those to convert when the run started
   std::vector<FileTally> files;      // the finished files, in list order
+  std::vector<SkippedFile> skipped;  // the files not converted, in list order (known once
+                                     // the run has started, whatever its end)
   std::vector<KeywordTally> keywords;  // per line of the keyword list
   std::uint64_t links = 0;           // sums over `files`
   std::uint64_t bytesRead = 0;

@@ -1,14 +1,18 @@
 // Feeds random lines, keyword lists, URL lists, options and seeds to the engine and to
 // the straightforward reference, and stops at the first byte of difference, a different
-// final generator state, or a wrong draw count from the counting pass.
+// final generator state, or a wrong draw count from the counting pass. The same bytes
+// as a file's start must be told text or not by its first block alone, and never be
+// taken for text with a NUL byte there.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/classic/FileConverter.h"
 #include "engine/classic/SegmentLinker.h"
+#include "engine/run/FileKind.h"
 #include "tests/support/ReferenceEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,6 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                job.keywords.size());
   if (skipped.State() != referenceRandom.State()) {
     std::fprintf(stderr, "the counting pass predicts another generator state\n");
+    std::abort();
+  }
+
+  const std::string_view block = std::string_view(text).substr(0, std::min(text.size(), kSniffedBytes));
+  const FileSniff sniff = SniffBytes(text);
+  const FileSniff blockSniff = SniffBytes(block);
+  if (sniff.kind != blockSniff.kind || sniff.what != blockSniff.what) {
+    std::fprintf(stderr, "a file's kind depends on more than its first block\n");
+    std::abort();
+  }
+  if (block.find('\0') != std::string_view::npos && sniff.kind == FileKind::kText) {
+    std::fprintf(stderr, "a file with a NUL byte in its first block taken for text\n");
     std::abort();
   }
   return 0;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/TempFolder.h"
 
@@ -12,6 +16,7 @@ namespace {
 using support::TempFolder;
 using support::WriteFile;
 using Kind = RunFinding::Kind;
+using namespace std::string_literals;
 
 std::vector<Kind> Kinds(const std::vector<RunFinding>& findings) {
   std::vector<Kind> kinds;
@@ -69,13 +74,103 @@ TEST_F(RunChecksTest, SituationsThatDoAndDoNotWarn) {
       {"first in the list: no link exists yet", [](ConversionJob& j) { j.keywords = {"href", "cat"}; }, {}},
       {"the markup keyword in clean mode", [](ConversionJob& j) { j.keywords = {"cat", "href"}, j.options.mode = LinkingMode::kClean; }, {}},
       {"a word that only looks like markup", [](ConversionJob& j) { j.keywords = {"cat", "hrefs"}; }, {}},
+      // The folders: those that stop the run leave out what needs them.
+      {"the source folder is missing", [this](ConversionJob& j) { j.sourceFolder = temp / "gone"; }, {Kind::kSourceMissing}},
+      {"the source is a file", [this](ConversionJob& j) { j.sourceFolder = temp / "src/a.htm"; }, {Kind::kSourceNotFolder}},
+      {"the destination is missing, two levels deep",
+       [this](ConversionJob& j) { j.destinationFolder = temp / "new/deeper"; }, {Kind::kDestinationMissing}},
+      {"the destination is a file",
+       [this](ConversionJob& j) { j.destinationFolder = temp / "src/a.htm"; }, {Kind::kDestinationNotWritable}},
+      {"the destination would be made inside a file",
+       [this](ConversionJob& j) { j.destinationFolder = temp / "src/a.htm/out"; }, {Kind::kDestinationNotWritable}},
+      {"the destination may not be written (root may)",
+       [this](ConversionJob&) { ::chmod((temp / "dst").c_str(), 0555); },
+       ::geteuid() == 0 ? std::vector<Kind>{} : std::vector<Kind>{Kind::kDestinationNotWritable}},
+      {"a stopping destination leaves out the files' findings",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/c.png", "\x89PNG\r\n\x1a\n\0\0"s);
+         j.fileNames.push_back("c.png");
+         j.destinationFolder = temp / "src/a.htm";
+       },
+       {Kind::kDestinationNotWritable}},
+      // Files that are not text.
+      {"an image among the pages",
+       [this](ConversionJob& j) { WriteFile(temp / "src/c.png", "\x89PNG\r\n\x1a\n\0\0"s), j.fileNames.push_back("c.png"); },
+       {Kind::kNotText}},
+      {"a page with a NUL byte and one in UTF-16",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/c.htm", "<p>a\0b</p>"s), WriteFile(temp / "src/d.htm", "\xff\xfe<\0p\0>\0"s);
+         j.fileNames.push_back("c.htm"), j.fileNames.push_back("d.htm");
+       },
+       {Kind::kNotText}},
+      {"an image's output would not replace anything",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/c.png", "GIF89a\x01\x01"), WriteFile(temp / "dst/c.html", "old");
+         j.fileNames.push_back("c.png");
+       },
+       {Kind::kNotText}},
+      // Server pages, renamed only by "Convert files to HTML".
+      {"a PHP page renamed",
+       [this](ConversionJob& j) { WriteFile(temp / "src/order.PHP", "<?php ?>"), j.fileNames.push_back("order.PHP"); },
+       {Kind::kServerPages}},
+      {"an ASP and a JSP page, one finding",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/c.aspx", "x"), WriteFile(temp / "src/d.jsp", "x");
+         j.fileNames.push_back("c.aspx"), j.fileNames.push_back("d.jsp");
+       },
+       {Kind::kServerPages}},
+      {"a PHP page keeps its name",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/order.php", "<?php ?>"), j.fileNames.push_back("order.php");
+         j.options.convertToHtml = false;
+       },
+       {}},
+      {"php only inside the name", [this](ConversionJob& j) { WriteFile(temp / "src/php.htm", "x"), j.fileNames.push_back("php.htm"); }, {}},
+      // URLs that do not work as addresses; one finding for all of them.
+      {"a blank", [](ConversionJob& j) { j.urls = {"https://example.org/my page.html"}; }, {Kind::kBadUrls}},
+      {"a quote and an angle bracket",
+       [](ConversionJob& j) { j.urls = {"http://a/\"x", "http://a/<b>", "http://b/it's"}; }, {Kind::kBadUrls}},
+      {"a javascript: address", [](ConversionJob& j) { j.urls = {"JavaScript:alert(1)"}; }, {Kind::kBadUrls}},
+      {"a file: address", [](ConversionJob& j) { j.urls = {"file:///etc/passwd"}; }, {Kind::kBadUrls}},
+      {"an empty URL line", [](ConversionJob& j) { j.urls = {"http://a/", ""}; }, {Kind::kBadUrls}},
+      {"a quote in clean mode, which quotes and escapes the address",
+       [](ConversionJob& j) { j.urls = {"http://b/it's\"<x>"}, j.options.mode = LinkingMode::kClean; }, {}},
+      {"addresses that work",
+       [](ConversionJob& j) {
+         j.urls = {"HTTPS://a.example/x?q=a:b#c", "mailto:me@example.org", "ftp://f/", "page.html", "/a/b:c",
+                   "../up.htm", "#top", "?q=1", "//cdn.example/x", "http://a/%20b"};
+       },
+       {}},
+      {"taking links out looks at no list",
+       [](ConversionJob& j) { j.urls = {"a b"}, j.keywords = {"x", " ", "y "}, j.options.mode = LinkingMode::kUnlink; }, {}},
+      // Keywords with blanks; one finding for all of them.
+      {"a keyword of only blanks", [](ConversionJob& j) { j.keywords = {"  ", "cat"}; }, {Kind::kBadKeywords}},
+      {"a blank after a keyword, another before one",
+       [](ConversionJob& j) { j.keywords = {"cat ", "\tdog"}; }, {Kind::kBadKeywords}},
+      {"a blank keyword, also found in the markup",
+       [](ConversionJob& j) { j.keywords = {"cat", " "}; }, {Kind::kBadKeywords, Kind::kMarkupKeywords}},
+      {"blanks inside a keyword and an empty line",
+       [](ConversionJob& j) { j.keywords = {"raised beds", "", "cat"}; }, {}},
   };
   for (const auto& c : cases) {
     ConversionJob changed = job;
     c.change(changed);
-    EXPECT_EQ(Kinds(CheckBeforeRun(changed, "*.htm;*.html")), c.expected) << c.situation;
+    const std::vector<RunFinding> findings = CheckBeforeRun(changed, "*.htm;*.html");
+    EXPECT_EQ(Kinds(findings), c.expected) << c.situation;
+    // The folder findings alone are what CheckFolders gives, and only they stop a run.
+    std::vector<Kind> folderKinds;
+    for (const RunFinding& finding : findings) {
+      if (finding.kind <= Kind::kDestinationNotWritable) folderKinds.push_back(finding.kind);
+      EXPECT_EQ(finding.Stops(), finding.kind != Kind::kDestinationMissing && finding.kind <= Kind::kDestinationNotWritable)
+          << c.situation;
+    }
+    EXPECT_EQ(Kinds(CheckFolders(changed.sourceFolder, changed.destinationFolder)), folderKinds) << c.situation;
+    std::filesystem::permissions(temp / "dst", std::filesystem::perms::owner_all);
     std::filesystem::remove_all(temp / "dst");
     std::filesystem::create_directory(temp / "dst");
+    for (const char* name : {"c.png", "c.htm", "d.htm", "order.PHP", "order.php", "c.aspx", "d.jsp", "php.htm"}) {
+      std::filesystem::remove(temp / ("src/" + std::string(name)));
+    }
   }
 }
 
@@ -90,8 +185,10 @@ TEST_F(RunChecksTest, MessagesNameWhatWasFound) {
                                      "separated by \";\", not \",\".");
   EXPECT_EQ(findings[2].keywords, (std::vector<std::string>{"href", "target", "a", "return", "window", "status"}));
   EXPECT_EQ(findings[2].message,
-            "The keywords \"href\", \"target\", \"a\", \"return\", \"window\" and 1 more occur in the link markup and "
-            "will be linked again inside every earlier link, multiplying the output.");
+            "The keywords \"href\" (in the markup \" href=\"), \"target\" (in the markup \"target=_blank\"), \"a\" (in "
+            "the markup \"<a \"), \"return\" (in the markup \"onMouseOver=\"window.status=''; return true;\"\"), "
+            "\"window\" (in the markup \"onMouseOver=\"window.status=''; return true;\"\") and 1 more occur in the link "
+            "markup and will be linked again inside every earlier link, multiplying the output.");
 
   // In place: the sources that the outputs replace are counted apart from other files.
   job.fileNames = {"a.htm", "b.html"};
@@ -113,6 +210,70 @@ TEST_F(RunChecksTest, MessagesNameWhatWasFound) {
   job.options.mode = LinkingMode::kUnlink;
   job.keywords.clear();
   EXPECT_EQ(Kinds(CheckBeforeRun(job, "*.htm")), (std::vector<Kind>{Kind::kSameFolder, Kind::kOutputsExist}));
+}
+
+TEST_F(RunChecksTest, EachCauseIsNamedOnceWithWhatCausesIt) {
+  WriteFile(temp / "src/logo.png", "\x89PNG\r\n\x1a\n\0\0"s);
+  WriteFile(temp / "src/blob.htm", "<p>\0</p>"s);
+  WriteFile(temp / "src/wide.htm", "\xfe\xff\0<"s);
+  WriteFile(temp / "src/order.php", "<?php echo 1; ?>");
+  WriteFile(temp / "src/shop.asp", "<% x %>");
+  job.fileNames = {"a.htm", "blob.htm", "logo.png", "order.php", "shop.asp", "wide.htm"};
+  job.keywords = {" ", "cat ", "pets", "\t", "dog"};
+  job.urls = {"http://example.com/pets", "https://example.org/my page.html", "javascript:alert(1)",
+              "https://example.org/my page.html"};
+  const std::vector<RunFinding> findings = CheckBeforeRun(job, "*");
+  ASSERT_EQ(Kinds(findings), (std::vector<Kind>{Kind::kNotText, Kind::kServerPages, Kind::kBadUrls,
+                                                Kind::kBadKeywords, Kind::kMarkupKeywords}));
+  EXPECT_EQ(findings[0].message,
+            "2 files are not text and will be skipped: blob.htm (a NUL byte in the first 4 KiB) and logo.png (PNG image). "
+            "1 file is in a wide encoding, which is not converted yet, and will be skipped: wide.htm (UTF-16 text).");
+  EXPECT_EQ(findings[0].count, 3u);
+  EXPECT_EQ(findings[1].message,
+            "\"Convert files to HTML\" will rename 2 server pages to .html, where a web server sends the code instead "
+            "of running it: order.php and shop.asp. Turn the option off to keep their names.");
+  EXPECT_EQ(findings[2].message,
+            "2 URLs do not work as link addresses: \"https://example.org/my page.html\" (a blank) and "
+            "\"javascript:alert(1)\" (the scheme \"javascript\"). Write blanks, quotes and angle brackets as %20, %22, "
+            "%27, %3C and %3E; use http, https, mailto, ftp or a relative address.");
+  EXPECT_EQ(findings[2].names, (std::vector<std::string>{"https://example.org/my page.html", "javascript:alert(1)"}));
+  EXPECT_EQ(findings[3].message,
+            "Keyword lines 1 and 4 are only blanks and would link every blank of every page. The keyword \"cat \" "
+            "begins or ends with a blank and will match only where that blank is too.");
+  EXPECT_EQ(findings[3].keywords, (std::vector<std::string>{" ", "cat ", "\t"}));
+  // The markup finding names the part of the link each keyword comes from.
+  EXPECT_EQ(findings[4].keywords, (std::vector<std::string>{"pets"}));
+  EXPECT_EQ(findings[4].message,
+            "The keyword \"pets\" occurs in the link markup (in the URL \"http://example.com/pets\") and will be "
+            "linked again inside every earlier link, multiplying the output.");
+
+  // Folders, each with its own words; nothing else is looked at when one stops the run.
+  const std::string file = temp / "src/a.htm";
+  const struct {
+    std::string source, destination;
+    std::vector<std::string> messages;
+  } folders[] = {
+      {temp / "gone", temp / "dst", {"Source folder does not exist: " + temp / "gone"}},
+      {file, temp / "dst", {"Source is not a folder: " + file}},
+      {temp / "src", temp / "out/new", {"Destination folder does not exist: " + temp / "out/new"}},
+      {temp / "src", file, {"Destination is not a folder: " + file}},
+      {temp / "src", file + "/new",
+       {"Destination folder does not exist and cannot be created: " + file + "/new (not a directory)"}},
+      {"", "", {"No source folder was chosen.", "No destination folder was chosen."}},
+  };
+  for (const auto& f : folders) {
+    std::vector<std::string> messages;
+    for (const RunFinding& finding : CheckFolders(f.source, f.destination)) messages.push_back(finding.message);
+    EXPECT_EQ(messages, f.messages) << f.source << " -> " << f.destination;
+  }
+  if (::geteuid() != 0) {
+    ::chmod((temp / "dst").c_str(), 0555);
+    const std::vector<RunFinding> readOnly = CheckFolders(temp / "src", temp / "dst");
+    ASSERT_EQ(readOnly.size(), 1u);
+    EXPECT_EQ(readOnly[0].message, "Destination folder is not writable: " + temp / "dst" + " (permission denied)");
+    EXPECT_EQ(CheckFolders(temp / "src", temp / "dst/new")[0].message,
+              "Destination folder does not exist and cannot be created: " + temp / "dst/new" + " (permission denied)");
+  }
 }
 
 }  // namespace

@@ -131,6 +131,36 @@ TEST(RunReportTest, TotalsAndSizes) {
   EXPECT_EQ(FormatBytes(3'400'000'000), "3.4 GB");
 }
 
+TEST(RunReportTest, SkippedFilesAreCountedAndNamedEverywhere) {
+  const ConversionJob job = SmallJob();
+  RunSummary summary = SmallSummary();
+  summary.fileCount = 5;
+  summary.skipped = {{3, "logo.png", "PNG image"}, {4, "page.htm", "UTF-16 text"}};
+
+  std::ostringstream out;
+  WriteJsonReport(out, job, summary);
+  const nlohmann::json report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["totals"]["files"], 3);
+  EXPECT_EQ(report["totals"]["filesInJob"], 5);
+  EXPECT_EQ(report["totals"]["skipped"], 2);
+  EXPECT_EQ(report["skipped"], nlohmann::json::parse(R"([{"name": "logo.png", "reason": "PNG image"},
+                                                          {"name": "page.htm", "reason": "UTF-16 text"}])"));
+
+  EXPECT_EQ(RunTotalsText(summary),
+            "3 of 5 files, 2 skipped (not text), 4 links, 160 bytes read, 260 bytes written, 0.50 s");
+  const std::string details = RunDetailsText(job, summary);
+  EXPECT_EQ(details.substr(0, details.find("Links")), "Files converted: 3 of 5\nFiles skipped (not text): 2\n");
+  EXPECT_EQ(details.substr(details.find("\nFiles skipped, not converted")),
+            "\nFiles skipped, not converted (2):\n  logo.png (PNG image)\n  page.htm (UTF-16 text)\n");
+
+  // A run that skipped nothing says nothing about it, but the report keeps its keys.
+  summary.skipped.clear();
+  std::ostringstream plain;
+  WriteJsonReport(plain, job, summary);
+  EXPECT_EQ(nlohmann::json::parse(plain.str())["totals"]["skipped"], 0);
+  EXPECT_EQ(RunDetailsText(job, summary).find("skipped"), std::string::npos);
+}
+
 TEST(RunProgressTest, BytesFilesAndTheFileInHand) {
   RunProgress progress;
   progress.RunStarted(4, 1000);

@@ -1,6 +1,6 @@
-// Awkward input through quillmere-cli: each file must convert to exactly the bytes the
-// straightforward engine makes of it, and odd names, long list lines and big folders
-// must go through without a fault.
+// Awkward input through quillmere-cli: each text file must convert to exactly the bytes
+// the straightforward engine makes of it, a file that is not text must be left alone,
+// and odd names, long list lines and big folders must go through without a fault.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,20 @@ class BadInputTest : public ::testing::Test {
     EXPECT_TRUE(ReadFile(temp_ / "dst/page.html") == reference::ConvertText(content, job, random)) << label;
   }
 
+  // Puts `content` as the only file of the source folder and expects the run to end
+  // well without writing anything for it.
+  void ExpectSkipped(const std::string& label, const std::string& content) {
+    fs::remove_all(temp_ / "src");
+    fs::remove_all(temp_ / "dst");
+    fs::create_directory(temp_ / "src");
+    fs::create_directory(temp_ / "dst");
+    WriteFile(temp_ / "src/page.htm", content);
+    const auto result = RunCli(temp_, temp_.Path(), "--seed 11 -k kw.txt -u urls.txt src dst");
+    EXPECT_EQ(result.exitCode, 0) << label << ": " << result.err;
+    EXPECT_TRUE(fs::is_empty(temp_ / "dst")) << label;
+    EXPECT_TRUE(ReadFile(temp_ / "src/page.htm") == content) << label;
+  }
+
   TempFolder temp_;
 };
 
@@ -64,21 +78,28 @@ TEST_F(BadInputTest, OddBytesConvertExactlyAsTheRulesSay) {
   for (int i = 0; i < 1000000; ++i) manyLines += "<b>kw</b>\n";
   std::string longLine = "<body><p>";
   while (longLine.size() < 20'000'000) longLine += "hay kw and blue widget <i>x</i> ";
+  // NUL bytes within the first 4 KiB make a file binary; after them they are text.
+  std::string longHead = body;
+  while (longHead.size() < 4096) longHead += "<p>kw and more</p>\n";
   const struct {
     std::string label;
     std::string content;
   } cases[] = {
-      {"NUL bytes", body + std::string("<p>k\0w kw\0</p>\n", 15)},
+      {"NUL bytes after the first block", longHead + std::string("<p>k\0w kw\0</p>\n", 15)},
       {"0x1A ends the input", body + "<p>kw\x1a kw</p>\nafter\n"},
       {"lone CRs", body + "<p>k\rw\r kw</p>\r\r\n\r"},
       {"invalid UTF-8", body + "<p>\xff\xfe kw \xc3 \x80\x80 blue widget\xed\xa0\x80</p>\n"},
-      {"UTF-16 with its BOM", std::string("\xff\xfe<\0b\0o\0d\0y\0>\0\n\0k\0w\0\n\0", 22)},
       {"no line end at the end", body + "<p>kw</p>"},
       {"empty file", ""},
       {"1,000,000 short lines", manyLines},
       {"one 20 MB line", longLine},
   };
   for (const auto& c : cases) ExpectConvertedLikeTheReference(c.label, c.content);
+
+  // Classic mode would cut these at their first 0x1A byte and rewrite their line ends.
+  ExpectSkipped("NUL bytes in the first block", body + std::string("<p>k\0w kw\0</p>\n", 15));
+  ExpectSkipped("UTF-16 with its BOM", std::string("\xff\xfe<\0b\0o\0d\0y\0>\0\n\0k\0w\0\n\0", 22));
+  ExpectSkipped("a PNG image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR kw\n", 20));
 }
 
 TEST_F(BadInputTest, ListLinesLongerThan4096BytesAreCutAndEmptyListsLinkNothing) {

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/ConversionRun.h"
+#include "engine/run/FileKind.h"
 #include "engine/EInOutError.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
@@ -95,13 +96,16 @@ TEST_F(CleanRunTest, ThreadsDoNotChangeTheBytesAndUnlinkingGivesTheSourcesBack) 
   EXPECT_EQ(FolderBytes(temp_ / "dst2"), sideBySide);
   EXPECT_EQ(sideBySide.at("p120.htm").find("href=\"/p120.htm\""), std::string::npos) << "a page linked to itself";
 
+  // Pages the run skipped (a NUL byte in the first block) have no output to unlink.
+  auto sources = FolderBytes(temp_ / "src");
+  std::erase_if(sources, [](const auto& entry) { return SniffBytes(entry.second).kind != FileKind::kText; });
   ConversionJob unlink;
   unlink.sourceFolder = temp_ / "dst";
-  unlink.fileNames = job_.fileNames;
+  for (const auto& entry : sources) unlink.fileNames.push_back(entry.first);
   unlink.destinationFolder = temp_ / "back";
   unlink.options.mode = LinkingMode::kUnlink;
   Run(unlink);
-  EXPECT_EQ(FolderBytes(temp_ / "back"), FolderBytes(temp_ / "src"));
+  EXPECT_EQ(FolderBytes(temp_ / "back"), sources);
 }
 
 TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
