@@ -134,7 +134,8 @@ TEST(CleanLinkerTest, WholeWordsAndCase) {
   caseless.ignoreCase = true;
   caseless.maxPerKeyword = 0;
   ExpectCases({{"Garden GARDEN gärden", {"garden"}, L("Garden") + " " + L("GARDEN") + " gärden"},
-               {"ÉTÉ été", {"été"}, "ÉTÉ " + L("été")}},
+               // Unicode case, not only ASCII: the page's own spelling is what gets linked.
+               {"ÉTÉ été", {"été"}, L("ÉTÉ") + " " + L("été")}},
               caseless);
 }
 
