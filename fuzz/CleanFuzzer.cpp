@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include "engine/clean/CleanLinker.h"
 #include "engine/clean/HtmlTokenizer.h"
@@ -54,8 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quillmere;
   FuzzedDataProvider input(data, size);
   ConversionJob job;
+  // Words of several scripts and spellings, which meet each other's caseless forms, beside
+  // random bytes; the page may start with some of them too.
+  static const char* const kWords[] = {
+      "Stra\u00DFe", "STRASSE", "ss", "\u00DF", "GRO\u1E9E", "\u039B\u038C\u0393\u039F\u03A3", "\u03BB\u03CC\u03B3\u03BF\u03C2",
+      "\u041C\u043E\u0441\u043A\u0432\u0430", "\u0130", "I", "\u0131", "i\u0307", "cafe\u0301", "CAF\u00C9", "e\u0301", "\u0301",
+      "\u4E1C\u4EAC", "\u6771\u4EAC\u306B", "\u30B3\u30FC\u30D2\u30FC", "\u0E02\u0E49\u0E32\u0E27", "\u0645\u0631\u062D\u0628\u0627",
+      "\u212A", "k", "\uFB01", "fi", "\u01C5", "\u2764\uFE0F", "\U0001F389", "&gt", "&gtBAR", "&pound=", "&#769;"};
+  const auto word = [&] { return std::string(kWords[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)]); };
   const int keywords = input.ConsumeIntegralInRange(0, 6);
-  for (int i = 0; i < keywords; ++i) job.keywords.push_back(input.ConsumeRandomLengthString(10));
+  for (int i = 0; i < keywords; ++i) job.keywords.push_back(input.ConsumeBool() ? word() : input.ConsumeRandomLengthString(10));
   const int urls = input.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < urls; ++i) job.urls.push_back(input.ConsumeRandomLengthString(8));
   ConversionOptions& options = job.options;
@@ -73,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.noFollow = input.ConsumeBool();
   if (input.ConsumeBool()) options.skippedElements = {"p", "b", "li"};
   const std::uint32_t state = input.ConsumeIntegral<std::uint32_t>();
-  const std::string page = input.ConsumeRemainingBytesAsString();
+  std::string page;
+  for (int words = input.ConsumeIntegralInRange(0, 8); words > 0; --words) page += word();
+  page += input.ConsumeRemainingBytesAsString();
 
   CleanLinker linker(job);
   std::string once;

@@ -55,11 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = input.ConsumeRemainingBytesAsString();
   const std::vector<std::string> lines = quillmere::ListLines(text);
   // Joining the lines again gives the text back, less the CRs before LFs and the cut
-  // tails, and no line holds an LF or exceeds the limit.
+  // tails, and no line holds an LF or exceeds the limit. A UTF-16 text (with its mark)
+  // has its line feeds counted once it is UTF-8; a UTF-8 mark holds no line feed.
+  const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
   std::size_t lineFeeds = 0;
   for (char c : text) lineFeeds += c == '\n';
   const bool endsInLineFeed = !text.empty() && text.back() == '\n';
-  if (lines.size() != lineFeeds + (text.empty() || endsInLineFeed ? 0 : 1)) Fail("wrong number of list lines");
+  if (!utf16 && lines.size() != lineFeeds + (text.empty() || endsInLineFeed ? 0 : 1)) Fail("wrong number of list lines");
+  if (utf16 && quillmere::FirstLineNotUtf8(lines) != 0) Fail("a UTF-16 list gave a line that is not UTF-8");
   for (const std::string& line : lines) {
     if (line.size() > quillmere::kListLineLimit || line.find('\n') != std::string::npos) Fail("a list line breaks the rules");
   }

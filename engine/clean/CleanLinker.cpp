@@ -8,6 +8,8 @@
 
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
+#include "engine/clean/CharacterReference.h"
+#include "engine/clean/WordCharacter.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/keywords/RandomGenerator.h"
 #include "engine/run/OutputName.h"
@@ -17,115 +19,119 @@ namespace {
 
 constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
 
-// Letters, digits, "_" and every byte of a UTF-8 sequence, so that no word is split
-// in the middle of a letter such as "ü".
-bool IsWordByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
-}
-
 bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Named references a browser also reads without their ";".
-bool IsLegacyName(std::string_view name) {
-  for (std::string_view legacy : {"amp", "lt", "gt", "quot", "nbsp", "copy", "reg", "AMP", "LT", "GT", "QUOT"}) {
-    if (name == legacy) return true;
-  }
-  return false;
-}
+// One character of the page as a reader sees it: a UTF-8 character, the character a
+// reference stands for, or a byte that is not UTF-8 (`c` then holds the byte).
+struct Character {
+  char32_t c;
+  bool utf8;
+};
 
-// The end of the character reference that starts at page[at] (an "&"), or 0 when none
-// starts there. It does not reach past `limit`.
-std::size_t ReferenceEnd(std::string_view page, std::size_t at, std::size_t limit) {
-  std::size_t i = at + 1;
-  if (i < limit && page[i] == '#') {
-    ++i;
-    const bool hex = i < limit && (page[i] == 'x' || page[i] == 'X');
-    if (hex) ++i;
-    const std::size_t digits = i;
-    while (i < limit && (hex ? std::isxdigit(static_cast<unsigned char>(page[i])) != 0 : (page[i] >= '0' && page[i] <= '9'))) ++i;
-    if (i == digits) return 0;
-    return i < limit && page[i] == ';' ? i + 1 : i;
-  }
-  const std::size_t name = i;
-  if (i >= limit || !((page[i] >= 'a' && page[i] <= 'z') || (page[i] >= 'A' && page[i] <= 'Z'))) return 0;
-  while (i < limit && IsAsciiAlnum(page[i])) ++i;
-  if (i < limit && page[i] == ';') return i + 1;
-  return IsLegacyName(page.substr(name, i - name)) ? i : 0;
-}
+// Bytes that are not UTF-8 belong to pages in other encodings; as before, a byte above
+// 0x7F counts as part of a word there, so that no word is split in the middle of a letter.
+bool IsWord(Character ch) { return ch.utf8 ? IsWordCharacter(ch.c) : ch.c >= 0x80 || IsWordCharacter(ch.c); }
+bool IsMark(Character ch) { return ch.utf8 && IsCombiningMark(ch.c); }
+bool WithoutSpaces(Character ch) { return ch.utf8 && IsWrittenWithoutSpaces(ch.c); }
 
-// Whether a character reference stands for a letter or digit (so that it joins the
-// words beside it, as "caf&eacute;" is one word) rather than a blank or punctuation.
-bool ReferenceIsWord(std::string_view reference) {
-  std::string_view body = reference.substr(1);
-  if (!body.empty() && body.back() == ';') body.remove_suffix(1);
-  if (!body.empty() && body[0] == '#') {
-    const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-    unsigned long code = 0;
-    for (char c : body.substr(hex ? 2 : 1)) {
-      const unsigned long digit = c <= '9' ? c - '0' : (LowerAscii(c) - 'a' + 10);
-      code = std::min(code * (hex ? 16 : 10) + digit, 0x110000UL);
-    }
-    if (code < 0x80) return IsWordByte(static_cast<unsigned char>(code));
-    const bool punctuation = (code >= 0xA0 && code <= 0xBF) || code == 0xD7 || code == 0xF7 ||
-                             (code >= 0x2000 && code <= 0x2BFF) || (code >= 0x3000 && code <= 0x303F) ||
-                             (code >= 0xFE00 && code <= 0xFE0F) || code == 0xFEFF;
-    return !punctuation;
-  }
-  for (std::string_view blank :
-       {"nbsp", "amp", "lt", "gt", "quot", "apos", "ensp", "emsp", "thinsp", "zwnj", "zwj", "lrm", "rlm", "ndash",
-        "mdash", "lsquo", "rsquo", "sbquo", "ldquo", "rdquo", "bdquo", "laquo", "raquo", "lsaquo", "rsaquo",
-        "hellip", "middot", "bull", "copy", "reg", "trade", "deg", "plusmn", "times", "divide", "para", "sect",
-        "shy", "iexcl", "iquest", "cent", "pound", "euro", "yen", "dagger", "Dagger", "permil", "prime", "Prime",
-        "frasl", "minus", "AMP", "LT", "GT", "QUOT"}) {
-    if (body == blank) return false;
-  }
-  return true;
-}
-
-// The reference that holds `at` strictly inside it ([start, end) with start < at < end)
-// within the text run [runStart, runEnd); false when there is none.
-bool InsideReference(std::string_view page, std::size_t at, std::size_t runStart, std::size_t runEnd) {
-  constexpr std::size_t kLongestReference = 40;
+// The "&" of a reference that could hold the byte before `at`, at or after `from`, or npos.
+std::size_t AmpersandBefore(std::string_view page, std::size_t at, std::size_t from) {
+  const std::size_t low = at - from > kLongestReference ? at - kLongestReference : from;
   // Most text has no "&" near an occurrence; one look settles it.
-  const std::size_t from = at - runStart > kLongestReference ? at - kLongestReference : runStart;
-  if (at == from || ::memrchr(page.data() + from, '&', at - from) == nullptr) return false;
-  std::size_t i = at;
-  while (i > runStart && at - i < kLongestReference) {
+  if (at == low || ::memrchr(page.data() + low, '&', at - low) == nullptr) return std::string_view::npos;
+  for (std::size_t i = at; i > low; --i) {
     const char c = page[i - 1];
-    if (c == '&') return ReferenceEnd(page, i - 1, runEnd) > at;
-    if (!IsAsciiAlnum(c) && c != '#') return false;
-    --i;
+    if (c == '&') return i - 1;
+    if (!IsAsciiAlnum(c) && c != '#' && !(c == ';' && i == at)) break;
   }
-  return false;
+  return std::string_view::npos;
 }
 
-// Whether the character that ends at `at` is part of a word: a word byte, or a
-// reference to a letter that ends there and starts at or after `from`.
-bool WordCharacterEndsAt(std::string_view page, std::size_t at, std::size_t from) {
-  if (at == 0 || at <= from) return false;
-  const char c = page[at - 1];
-  if (c == ';') {
-    for (std::size_t i = at - 1; i > from && at - i < 40; --i) {
-      if (page[i - 1] == '&') {
-        if (ReferenceEnd(page, i - 1, at) == at) return ReferenceIsWord(page.substr(i - 1, at - i + 1));
-        break;
+// Whether `at` lies strictly inside a character reference of the text run
+// [runStart, runEnd).
+bool InsideReference(std::string_view page, std::size_t at, std::size_t runStart, std::size_t runEnd) {
+  if (at <= runStart || at >= runEnd) return false;
+  const std::size_t amp = AmpersandBefore(page, at, runStart);
+  return amp != std::string_view::npos && ReadCharacterReference(page, amp, runEnd).end > at;
+}
+
+// The well-formed UTF-8 character that holds page[at - 1], as [start, end); start == end
+// when that byte is not part of one.
+std::pair<std::size_t, std::size_t> Utf8Around(std::string_view page, std::size_t at) {
+  std::size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(page[lead]) & 0xC0) == 0x80) --lead;
+  const unsigned char b = static_cast<unsigned char>(page[lead]);
+  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (lead + length < at || lead + length > page.size() || b < 0xC2 || b > 0xF4) return {at, at};
+  char32_t c = b & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char t = static_cast<unsigned char>(page[lead + k]);
+    if ((t & 0xC0) != 0x80) return {at, at};
+    c = (c << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {at, at};
+  return {lead, lead + length};
+}
+
+// Whether `at` lies strictly inside a UTF-8 character.
+bool InsideUtf8(std::string_view page, std::size_t at) {
+  if (at == 0 || at >= page.size() || (static_cast<unsigned char>(page[at]) & 0xC0) != 0x80) return false;
+  const auto [start, end] = Utf8Around(page, at);
+  return start < at && end > at;
+}
+
+// The character that starts at `at`, within the text run ending at `runEnd`.
+Character CharacterAt(std::string_view page, std::size_t at, std::size_t runEnd) {
+  const unsigned char b = static_cast<unsigned char>(page[at]);
+  if (b == '&') {
+    const CharacterReference reference = ReadCharacterReference(page, at, runEnd);
+    if (reference.end != 0) return {reference.character, true};
+  }
+  if (b < 0x80) return {b, true};
+  const auto [start, end] = Utf8Around(page, std::min(at + 1, page.size()));
+  if (start != at || end == at) return {b, false};
+  char32_t c = b & (0x7F >> (end - start));
+  for (std::size_t k = start + 1; k < end; ++k) c = (c << 6) | (static_cast<unsigned char>(page[k]) & 0x3F);
+  return {c, true};
+}
+
+// The character that ends at `at` and starts at or after `from`, within the text run
+// ending at `runEnd`; a combining mark is taken with the character it belongs to, which
+// is what the reader sees at that place. False when there is none.
+bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, std::size_t runEnd, Character& out) {
+  bool found = false;
+  for (int marks = 0; at > from && marks < 32; ++marks) {
+    found = true;
+    const unsigned char b = static_cast<unsigned char>(page[at - 1]);
+    std::size_t start = at - 1;
+    if (b == ';' || IsAsciiAlnum(static_cast<char>(b))) {
+      const std::size_t amp = AmpersandBefore(page, at, from);
+      const CharacterReference reference =
+          amp == std::string_view::npos ? CharacterReference{} : ReadCharacterReference(page, amp, runEnd);
+      if (reference.end == at) {
+        out = {reference.character, true};
+        start = amp;
+      } else {
+        out = {b, true};
+      }
+    } else if (b < 0x80) {
+      out = {b, true};
+    } else {
+      const auto [lead, end] = Utf8Around(page, at);
+      if (end != at || lead < from) {
+        out = {b, false};
+      } else {
+        out = CharacterAt(page, lead, at);
+        start = lead;
       }
     }
+    if (!IsMark(out)) return true;
+    at = start;
   }
-  return IsWordByte(static_cast<unsigned char>(c));
-}
-
-// The same for the character that starts at `at`, which ends at or before `to`.
-bool WordCharacterStartsAt(std::string_view page, std::size_t at, std::size_t to) {
-  if (at >= to) return false;
-  const char c = page[at];
-  if (c == '&') {
-    const std::size_t end = ReferenceEnd(page, at, to);
-    if (end != 0) return ReferenceIsWord(page.substr(at, end - at));
-  }
-  return IsWordByte(static_cast<unsigned char>(c));
+  return found;
 }
 
 // `url` written so that an HTML parser reads back exactly these bytes from a
@@ -176,7 +182,7 @@ struct CleanLinker::Prepared {
   const ConversionJob& job;
   DrawJumps jumps;
   std::vector<std::uint32_t> firstPosition;                        // per distinct keyword
-  std::unordered_map<std::string, std::uint32_t> keywordByText;    // lower-cased with ignoreCase
+  std::unordered_map<std::string, std::uint32_t> keywordByText;    // caseless, lower-cased, with ignoreCase
   std::vector<std::uint32_t> urlId;                                // per URL line: equal URLs share one
   std::size_t distinctUrls = 0;
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
@@ -187,8 +193,22 @@ struct CleanLinker::Prepared {
   std::vector<std::string> warnings;
 };
 
+namespace {
+
+// The keywords as the index searches them: under ignoreCase in their caseless form, in
+// which the index ignores only the case of ASCII letters.
+std::vector<std::string> SearchedKeywords(const ConversionJob& job, CaselessText& caseless) {
+  if (!job.options.ignoreCase) return job.keywords;
+  std::vector<std::string> forms;
+  forms.reserve(job.keywords.size());
+  for (const std::string& keyword : job.keywords) forms.push_back(caseless.Form(keyword));
+  return forms;
+}
+
+}  // namespace
+
 CleanLinker::CleanLinker(const ConversionJob& job)
-    : index_(job.keywords, job.options.ignoreCase) {
+    : index_(SearchedKeywords(job, caseless_), job.options.ignoreCase) {
   auto prepared = std::make_shared<Prepared>(job);
   const ConversionOptions& options = job.options;
 
@@ -196,7 +216,7 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     const std::uint32_t first = index_.Positions(k)[0];
     prepared->firstPosition.push_back(first);
     const std::string& text = job.keywords[first];
-    prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(text) : text, k);
+    prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(caseless_.Form(text)) : text, k);
   }
 
   std::string tail = "\"";
@@ -284,7 +304,7 @@ void CleanLinker::CountExistingLinks() {
   for (const PageMap::Anchor& anchor : map_.anchors) {
     bool counted = false;
     const auto keyword = prepared.keywordByText.find(
-        prepared.job.options.ignoreCase ? LowerAscii(anchor.text) : anchor.text);
+        prepared.job.options.ignoreCase ? LowerAscii(caseless_.Form(anchor.text)) : anchor.text);
     if (keyword != prepared.keywordByText.end()) {
       if (keywordLinks_[keyword->second]++ == 0 && chosenUrl_[keyword->second] == kUnknown) {
         touchedKeywords_.push_back(keyword->second);
@@ -306,26 +326,60 @@ void CleanLinker::FindOccurrences(std::string_view page) {
   candidates_.clear();
   matches_.clear();
   if (map_.linkable.empty()) return;
-  index_.FindAll(page, matches_);
+  const std::vector<PageMap::Range>& runs = map_.linkable;
+  // Under ignoreCase a page with any other letters than ASCII ones is searched in its
+  // caseless copy; an ASCII page is its own.
+  bool folded = false;
+  if (prepared_->job.options.ignoreCase) {
+    for (const PageMap::Range& run : runs) {
+      if (!CaselessText::AllAscii(page.substr(run.start, run.end - run.start))) {
+        folded = true;
+        break;
+      }
+    }
+  }
+  if (folded) {
+    foldRanges_.clear();
+    for (const PageMap::Range& run : runs) foldRanges_.push_back({run.start, run.end});
+    caseless_.FoldPage(page, foldRanges_);
+    index_.FindAll(caseless_.Folded(), matches_);
+  } else {
+    index_.FindAll(page, matches_);
+  }
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
-  const std::vector<PageMap::Range>& runs = map_.linkable;
-  for (const KeywordIndex::Match& match : matches_) {
+  for (KeywordIndex::Match match : matches_) {
+    if (folded) {
+      match.start = caseless_.PageOffset(match.start);
+      match.end = caseless_.PageOffset(match.end);
+      // It begins or ends inside what one character of the page folds to ("s" in "ß").
+      if (match.start == CaselessText::kInside || match.end == CaselessText::kInside) continue;
+    }
     while (r < runs.size() && runs[r].end < match.end) ++r;
     if (r == runs.size()) break;
     const PageMap::Range& run = runs[r];
     if (match.start < run.start) continue;
-    // A link may not cut a character reference in two.
-    if (InsideReference(page, match.start, run.start, run.end) || InsideReference(page, match.end, run.start, run.end)) {
+    // A link may cut neither a character reference nor a character in two, nor part a
+    // letter from the accents that follow it.
+    if (InsideReference(page, match.start, run.start, run.end) || InsideReference(page, match.end, run.start, run.end) ||
+        InsideUtf8(page, match.start) || InsideUtf8(page, match.end)) {
       continue;
     }
+    const Character first = CharacterAt(page, match.start, run.end);
+    if (IsMark(first) || (match.end < run.end && IsMark(CharacterAt(page, match.end, run.end)))) continue;
     // Characters, not bytes: a reference to a letter is a letter, so "caf&eacute;" is
     // one word, and a keyword ending in one is held to the same rule as one ending in "e".
+    // Where either side of an edge is written without spaces (Chinese, Japanese, Thai,
+    // ...), a word may begin or end there.
     if (wholeWords) {
-      if (WordCharacterStartsAt(page, match.start, match.end) && WordCharacterEndsAt(page, match.start, run.start)) {
-        continue;
-      }
-      if (WordCharacterEndsAt(page, match.end, match.start) && WordCharacterStartsAt(page, match.end, run.end)) {
+      const auto joined = [](Character inner, Character outer) {
+        return IsWord(inner) && IsWord(outer) && !WithoutSpaces(inner) && !WithoutSpaces(outer);
+      };
+      Character before{};
+      if (CharacterBefore(page, match.start, run.start, run.end, before) && joined(first, before)) continue;
+      Character last{};
+      if (match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, last) &&
+          joined(last, CharacterAt(page, match.end, run.end))) {
         continue;
       }
     }

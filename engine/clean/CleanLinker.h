@@ -1,6 +1,7 @@
 #pragma once
 // Links one page the clean way: keywords only in the text a reader sees (see PageMap),
-// whole words, leftmost first and the longest at one place, within the per-file limits,
+// whole words in every script, under ignoreCase Unicode's caseless matching (see
+// CaselessText), never cutting a character or a reference, leftmost first and the longest at one place, within the per-file limits,
 // with links already in the page counted; every other byte stays as it was.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/keywords/KeywordIndex.h"
+#include "engine/clean/CaselessText.h"
 #include "engine/clean/PageMap.h"
 
 namespace quillmere {
@@ -60,6 +62,7 @@ class CleanLinker {
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;
+  CaselessText caseless_;  // before index_, which is built from its forms
   KeywordIndex index_;
 
   // Per page.
@@ -67,6 +70,7 @@ class CleanLinker {
   std::uint32_t fileState_ = 0;
   PageMap map_;
   std::vector<KeywordIndex::Match> matches_;
+  std::vector<CaselessText::Range> foldRanges_;
   std::vector<Occurrence> candidates_;
   std::vector<Inserted> links_;
   std::vector<std::uint32_t> keywordLinks_;  // per distinct keyword

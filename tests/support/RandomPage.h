@@ -2,7 +2,8 @@
 // Random pages for property tests of the HTML-aware linking: fragments of real-looking
 // markup (links, skipped elements, comments holding tags, scripts holding "</a>",
 // server-side blocks, character references, CR LF, UTF-8, stray "<" and "&") strung
-// together with words that keyword lists can hit.
+// together with words that keyword lists can hit, in several scripts and spellings
+// (cases, NFC and NFD, letters whose folded form is longer, text without spaces).
 
 #include <cstdint>
 #include <random>
@@ -16,7 +17,12 @@ inline const std::vector<std::string>& PageWords() {
   static const std::vector<std::string> words = {
       "garden", "Garden", "compost", "seeds", "raised beds", "C++", ".NET", "café", "caf&eacute;", "Q&A",
       "AT&amp;T", "a", "the", "href", "class", "target", "blank", "div", "span", "x", "New York", "York",
-      "New", "naïve", "über", "_id", "2026", "e-mail", "mail", "amp", "nbsp", "quot", "script", "body"};
+      "New", "naïve", "über", "_id", "2026", "e-mail", "mail", "amp", "nbsp", "quot", "script", "body",
+      // Other scripts and spellings: under ignoreCase these meet each other's forms.
+      "Über", "ÜBER", "Straße", "STRASSE", "strasse", "GROẞ", "Maß", "ΛΌΓΟΣ", "λόγος", "λόγοσ", "Москва",
+      "МОСКВА", "İstanbul", "ISTANBUL", "ıstanbul", "i\u0307", "cafe\u0301", "CAFE\u0301", "CAFÉ", "e\u0301",
+      "\u0301", "东京", "東京", "我住在东京。", "私は東京に住んでいます", "コンピューター", "ข้าว", "ฉันชอบกินข้าวผัด",
+      "مرحبا", "بالعالم", "\u212Aelvin", "ﬁ", "fi", "ǅ", "ǆ", "❤️", "🎉", "™", "&gtBAR", "&pound=", "&AElig", "&notit;"};
   return words;
 }
 

@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <random>
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "engine/ListLines.h"
+#include "engine/base/Text.h"
 #include "engine/clean/Unlinker.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/TempFolder.h"
@@ -134,8 +139,74 @@ TEST(CleanLinkerTest, WholeWordsAndCase) {
   caseless.ignoreCase = true;
   caseless.maxPerKeyword = 0;
   ExpectCases({{"Garden GARDEN gärden", {"garden"}, L("Garden") + " " + L("GARDEN") + " gärden"},
-               {"ÉTÉ été", {"été"}, "ÉTÉ " + L("été")}},
+               // Unicode case, not only ASCII: the page's own spelling is what gets linked.
+               {"ÉTÉ été", {"été"}, L("ÉTÉ") + " " + L("été")}},
               caseless);
+}
+
+// Words and case by script. Under ignoreCase every row also holds the other way round
+// (the page's spelling is what gets linked); combining marks are written out as
+// escapes so that NFD text stays visible.
+TEST(CleanLinkerTest, WordsAndCaseInEveryScript) {
+  ConversionOptions caseless = Short();
+  caseless.ignoreCase = true;
+  caseless.maxPerKeyword = 0;
+  ExpectCases(
+      {
+          // Latin with accents, Greek with final sigma, Cyrillic.
+          {"Über ÜBER über uber", {"über"}, L("Über") + " " + L("ÜBER") + " " + L("über") + " uber"},
+          {"ÉCOLE École", {"école"}, L("ÉCOLE") + " " + L("École")},
+          {"ΛΌΓΟΣ λόγος λόγοσ", {"λόγος"}, L("ΛΌΓΟΣ") + " " + L("λόγος") + " " + L("λόγοσ")},
+          {"МОСКВА Москва", {"москва"}, L("МОСКВА") + " " + L("Москва")},
+          // German sharp s under full folding; the capital one and the Kelvin sign fold too.
+          {"STRASSE Straße GROẞ", {"straße", "groß"}, L("STRASSE") + " " + L("Straße") + " " + L("GROẞ")},
+          {"\u212Aelvin", {"kelvin"}, L("\u212Aelvin")},
+          // An "s" of a folded "ß" is no "s" of the page: no link cuts a character's form.
+          {"Maß", {"mas"}, "Maß"},
+          // Turkish under the default folding: I ~ i, but İ folds to i + dot and ı stays ı.
+          {"ISTANBUL İstanbul ıstanbul", {"istanbul"}, L("ISTANBUL") + " İstanbul ıstanbul"},
+          {"İSTANBUL", {"i\u0307stanbul"}, L("İSTANBUL")},
+          // NFC and NFD spellings match each other; a letter never loses its accent.
+          {"cafe\u0301 caf\u00E9", {"caf\u00E9"}, L("cafe\u0301") + " " + L("caf\u00E9")},
+          {"CAFE\u0301", {"cafe\u0301"}, L("CAFE\u0301")},
+          {"cafe\u0301 caf\u00E9", {"cafe"}, "cafe\u0301 caf\u00E9"},
+          {"An\u0303o", {"año"}, L("An\u0303o")},
+          // Scripts written without spaces: no boundary at a Han, kana or Thai edge.
+          {"我住在东京。", {"东京"}, "我住在" + L("东京") + "。"},
+          {"私は東京に住んでいます。", {"東京", "住んで"}, "私は" + L("東京") + "に" + L("住んで") + "います。"},
+          {"コンピューターを使う", {"コンピューター"}, L("コンピューター") + "を使う"},
+          {"ฉันชอบกินข้าวผัด", {"ข้าว"}, "ฉันชอบกิน" + L("ข้าว") + "ผัด"},
+          {"我的IPHONE很好", {"iphone"}, "我的" + L("IPHONE") + "很好"},
+          // Arabic is written with spaces: a word inside another stays unlinked.
+          {"مرحبا بالعالم", {"مرحبا", "العالم"}, L("مرحبا") + " بالعالم"},
+          // Emoji and symbols are no letters; a variation selector goes with its emoji.
+          {"I❤️Paris, 🎉PARIS🎉 ©Paris™", {"paris"}, "I❤️" + L("Paris") + ", 🎉" + L("PARIS") + "🎉 ©" + L("Paris") + "™"},
+      },
+      caseless);
+  ConversionOptions exact = Short();
+  exact.maxPerKeyword = 0;
+  ExpectCases(
+      {
+          {"concatenate cat", {"cat"}, "concatenate " + L("cat")},
+          {"e-mail mail", {"e-mail"}, L("e-mail") + " mail"},
+          {"the dog's bone", {"dog"}, "the " + L("dog") + "'s bone"},
+          {"Ärger ärger", {"ärger"}, "Ärger " + L("ärger")},
+          {"東京タワー", {"東京"}, L("東京") + "タワー"},
+          {"ναός ναό", {"ναό"}, "ναός " + L("ναό")},
+          {"nai\u0308ve", {"nai"}, "nai\u0308ve"},
+          {"e\u0301t\u00E9", {"e"}, "e\u0301t\u00E9"},
+          // Character references read as an HTML5 parser reads them in text, legacy names
+          // without ";" included: a link never cuts one.
+          {"FOO&gtBAR", {"gtBAR"}, "FOO&gtBAR"},
+          {"FOO&gtBAR", {"BAR"}, "FOO&gt" + L("BAR")},
+          {"ZZ&pound=23", {"pound"}, "ZZ&pound=23"},
+          {"ZZ&AElig=", {"AElig"}, "ZZ&AElig="},
+          {"&notit; &notin;", {"it", "in"}, "&not" + L("it") + "; &notin;"},
+          {"&foo; &#;", {"foo"}, "&" + L("foo") + "; &#;"},
+          {"caf&eacute caf", {"caf"}, "caf&eacute " + L("caf")},
+          {"x&#769;y &#x41;BC", {"x", "BC"}, "x&#769;y &#x41;BC"},
+      },
+      exact);
 }
 
 TEST(CleanLinkerTest, LimitsCountTheLinksAlreadyThere) {
@@ -264,6 +335,47 @@ TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnGeneratedPages) {
     job.options = RandomOptions(random);
     CheckProperties(page, job, static_cast<std::uint32_t>(random()), "round " + std::to_string(round) + ": " + ::testing::PrintToString(page));
   }
+}
+
+// Unicode's canonical caseless form, NFD(casefold(NFD(text))), worked out the other way
+// ICU offers (UTF-16 strings, the whole text at once) to judge the linker's own.
+std::string JudgeCaselessForm(std::string_view text) {
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(error);
+  icu::UnicodeString string = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  string = nfd->normalize(nfd->normalize(string, error).foldCase(), error);
+  std::string out;
+  string.toUTF8String(out);
+  return LowerAscii(out);
+}
+
+TEST(CleanLinkerProperties, CaselessLinksWrapExactlyTheBytesThatFoldToTheKeyword) {
+  std::mt19937 random(20260320);
+  bool linkedAny = false;  // so that the property is not held by pages without links
+  for (int round = 0; round < 3000; ++round) {
+    const std::string page = support::RandomPage(random);
+    ConversionJob job;
+    job.keywords = support::RandomKeywords(random, 8);
+    job.urls = {"u"};
+    job.options = RandomOptions(random);
+    job.options.ignoreCase = true;
+    job.options.maxPerKeyword = 0;
+    job.options.maxPerFile = 0;
+    job.options.maxPerUrl = 0;
+    job.options.pairUrls = false;
+    // Only valid UTF-8 has a caseless form to compare.
+    if (FirstLineNotUtf8({page}) != 0 || FirstLineNotUtf8(job.keywords) != 0) continue;
+    CleanLinker linker(job);
+    std::string out;
+    linker.Link(page, "page.html", 1, SIZE_MAX, out);
+    for (const CleanLinker::Inserted& link : linker.Links()) {
+      const std::string_view linked = std::string_view(page).substr(link.start, link.end - link.start);
+      ASSERT_EQ(JudgeCaselessForm(linked), JudgeCaselessForm(job.keywords[link.keyword]))
+          << "round " << round << ": " << ::testing::PrintToString(page) << " at " << link.start;
+      linkedAny |= JudgeCaselessForm(linked) != LowerAscii(std::string(linked));
+    }
+  }
+  EXPECT_TRUE(linkedAny) << "no generated page had a link whose spelling differs from its caseless form";
 }
 
 // The example site and, when it has been made, the benchmark corpus.
