@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/ListLines.h"
 #include "engine/base/FilePath.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/run/FileKind.h"
@@ -267,6 +268,24 @@ void CheckKeywords(const ConversionJob& job, std::vector<RunFinding>& findings) 
   findings.push_back(finding);
 }
 
+// Clean mode reads pages as UTF-8 text; a list in another encoding matches only pages
+// written in that same encoding, byte for byte, and never under Unicode case rules.
+// Classic mode takes every byte as it is, so there it is no mistake.
+void CheckListEncodings(const ConversionJob& job, std::vector<RunFinding>& findings) {
+  if (job.options.mode != LinkingMode::kClean) return;
+  RunFinding finding{Kind::kListsNotUtf8, "", {}, 0, {}};
+  for (const auto& [lines, name] : {std::pair(&job.keywords, "keyword"), std::pair(&job.urls, "URL")}) {
+    const std::size_t line = FirstLineNotUtf8(*lines);
+    if (line == 0) continue;
+    if (!finding.message.empty()) finding.message += " ";
+    finding.message += "Line " + std::to_string(line) + " of the " + name +
+                       " list is the first that is not UTF-8 text; save the list as UTF-8.";
+    finding.names.push_back(std::string(name) + " line " + std::to_string(line));
+    ++finding.count;
+  }
+  if (finding.count > 0) findings.push_back(finding);
+}
+
 }  // namespace
 
 std::vector<std::size_t> KeywordsInLinkMarkup(const ConversionJob& job) {
@@ -383,6 +402,7 @@ std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_vie
   if (linking) {
     CheckUrls(job, findings);
     CheckKeywords(job, findings);
+    CheckListEncodings(job, findings);
   }
   if (linking && job.keywords.empty()) {
     findings.push_back({Kind::kNoKeywords, "The keyword list is empty: the files will be copied without links.", {},

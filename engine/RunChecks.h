@@ -26,6 +26,7 @@ struct RunFinding {
     kServerPages,             // "Convert files to HTML" renames .php, .asp... pages
     kBadUrls,                 // URLs with blanks, quotes or angle brackets, or another scheme
     kBadKeywords,             // keywords of only blanks, or with blanks at either end
+    kListsNotUtf8,            // clean mode: a keyword or URL list that is not UTF-8 text
     kNoKeywords,              // the keyword list is empty: a plain copy
     kNoUrls,                  // keywords but no URLs: every link gets an empty address
     kSameFolder,              // the destination is the source folder

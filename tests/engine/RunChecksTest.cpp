@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -151,6 +152,14 @@ TEST_F(RunChecksTest, SituationsThatDoAndDoNotWarn) {
        [](ConversionJob& j) { j.keywords = {"cat", " "}; }, {Kind::kBadKeywords, Kind::kMarkupKeywords}},
       {"blanks inside a keyword and an empty line",
        [](ConversionJob& j) { j.keywords = {"raised beds", "", "cat"}; }, {}},
+      // Lists that are not UTF-8: a mistake in clean mode, which reads pages as UTF-8.
+      {"clean mode: a Latin-1 keyword",
+       [](ConversionJob& j) { j.keywords = {"cat", "caf\xe9"}, j.options.mode = LinkingMode::kClean; },
+       {Kind::kListsNotUtf8}},
+      {"clean mode: UTF-8 lists in any script",
+       [](ConversionJob& j) { j.keywords = {"caf\xc3\xa9", "\xe6\x9d\xb1\xe4\xba\xac"}, j.options.mode = LinkingMode::kClean; },
+       {}},
+      {"classic mode takes a Latin-1 keyword as bytes", [](ConversionJob& j) { j.keywords = {"cat", "caf\xe9"}; }, {}},
   };
   for (const auto& c : cases) {
     ConversionJob changed = job;
@@ -207,6 +216,18 @@ TEST_F(RunChecksTest, MessagesNameWhatWasFound) {
   const std::vector<RunFinding> clean = CheckBeforeRun(job, "*.htm");
   ASSERT_EQ(Kinds(clean), (std::vector<Kind>{Kind::kNoUrls, Kind::kSameFolder, Kind::kOutputsExist}));
   EXPECT_EQ(clean[0].message, "The URL list is empty: nothing will be linked.");
+
+  // Lists that are not UTF-8 text, in clean mode: the first such line of each.
+  job.keywords = {"cat", "caf\xe9"};
+  job.urls = {"http://a.example/\xff"};
+  const std::vector<RunFinding> encodings = CheckBeforeRun(job, "*.htm");
+  const auto notUtf8 = std::find_if(encodings.begin(), encodings.end(),
+                                    [](const RunFinding& f) { return f.kind == Kind::kListsNotUtf8; });
+  ASSERT_NE(notUtf8, encodings.end());
+  EXPECT_EQ(notUtf8->message,
+            "Line 2 of the keyword list is the first that is not UTF-8 text; save the list as UTF-8. Line 1 of the "
+            "URL list is the first that is not UTF-8 text; save the list as UTF-8.");
+
   job.options.mode = LinkingMode::kUnlink;
   job.keywords.clear();
   EXPECT_EQ(Kinds(CheckBeforeRun(job, "*.htm")), (std::vector<Kind>{Kind::kSameFolder, Kind::kOutputsExist}));
