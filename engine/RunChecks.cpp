@@ -1,8 +1,11 @@
 #include "engine/RunChecks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -75,6 +78,28 @@ std::vector<std::size_t> KeywordsInLinkMarkup(const ConversionJob& job) {
     if (found.count(job.keywords[i]) > 0) positions.push_back(i);
   }
   return positions;
+}
+
+std::vector<RunFinding> CheckFolders(const std::string& source, const std::string& destination) {
+  std::vector<RunFinding> findings;
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0) {
+    findings.push_back({RunFinding::Kind::kSourceMissing, "Source folder does not exist: " + source, {}, 0});
+  } else if (!S_ISDIR(st.st_mode)) {
+    findings.push_back({RunFinding::Kind::kSourceNotFolder, "Source is not a folder: " + source, {}, 0});
+  }
+  if (::stat(destination.c_str(), &st) != 0) {
+    findings.push_back({RunFinding::Kind::kDestinationMissing, "Destination folder does not exist: " + destination, {}, 0});
+  } else if (!S_ISDIR(st.st_mode)) {
+    findings.push_back({RunFinding::Kind::kDestinationNotWritable,
+                        "Destination folder cannot be written: " + destination + " (not a folder)", {}, 0});
+  } else if (::access(destination.c_str(), W_OK | X_OK) != 0) {
+    const int error = errno;
+    std::string reason = error == EROFS ? "read-only file system" : error == EACCES ? "permission denied" : std::strerror(error);
+    findings.push_back({RunFinding::Kind::kDestinationNotWritable,
+                        "Destination folder cannot be written: " + destination + " (" + reason + ")", {}, 0});
+  }
+  return findings;
 }
 
 std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter) {

@@ -15,6 +15,10 @@ namespace quillmere {
 
 struct RunFinding {
   enum class Kind {
+    kSourceMissing,           // stops: the source folder does not exist
+    kSourceNotFolder,         // stops: the source is not a folder
+    kDestinationMissing,      // the destination folder does not exist (it may be created)
+    kDestinationNotWritable,  // stops: the destination cannot be written, and why
     kNoFiles,         // no file matches the filter
     kNoKeywords,      // the keyword list is empty: a plain copy
     kNoUrls,          // keywords but no URLs: every link gets an empty address
@@ -26,7 +30,16 @@ struct RunFinding {
   std::string message;            // one line, a sentence
   std::vector<std::string> keywords;  // kMarkupKeywords: the keywords, in list order
   std::size_t count = 0;          // kSameFolder: sources replaced; kOutputsExist: files
+
+  // Nothing may be written: the run must not start.
+  bool Stops() const {
+    return kind == Kind::kSourceMissing || kind == Kind::kSourceNotFolder || kind == Kind::kDestinationNotWritable;
+  }
 };
+
+// The findings about the two folders alone, for a caller to run before it lists the
+// source folder. Reads both folders' attributes, nothing else.
+std::vector<RunFinding> CheckFolders(const std::string& source, const std::string& destination);
 
 // The findings for `job`, in the order of Kind. `filter` is the file filter the list was
 // made with, for the message when it matched nothing. Reads the destination folder.
