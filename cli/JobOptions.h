@@ -21,7 +21,7 @@ class JobOptions {
 
   // After parsing: sets the seed, memory limit, lists and switches of `job`, reading the
   // list files. Throws CLI::ValidationError for a seed or memory limit that is not one,
-  // and for a list file that cannot be read.
+  // a memory limit below kMinimumRunMemory, and a list file that cannot be read.
   void Read(quillmere::ConversionJob& job) const;
 
   // A keyword or URL list was given.
