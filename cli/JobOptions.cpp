@@ -83,6 +83,10 @@ void JobOptions::Read(quillmere::ConversionJob& job) const {
   job.options.insertLineBreaks = lineBreaks_;
 }
 
+std::string JobOptions::SourceFolder() const { return Absolute(sourceDir_, quillmere::CurrentFolder()); }
+
+std::string JobOptions::DestinationFolder() const { return Absolute(destDir_, quillmere::CurrentFolder()); }
+
 void JobOptions::ListFiles(quillmere::ConversionJob& job, std::string& doing) const {
   const std::string startFolder = quillmere::CurrentFolder();
   quillmere::SourceFileList list;

@@ -30,6 +30,11 @@ class JobOptions {
   // The file filter: masks separated by ";".
   const std::string& Filter() const { return filter_; }
 
+  // SOURCE_DIR and DEST_DIR as absolute paths, taken from the current folder: to be
+  // asked before ListFiles, which changes it.
+  std::string SourceFolder() const;
+  std::string DestinationFolder() const;
+
   // When the run starts: the files of SOURCE_DIR that the filter takes, and both folders,
   // into `job`. Relative folders are taken from the current folder (which listing
   // changes). `doing` says what is being done while the folder is read, for an error
