@@ -10,6 +10,11 @@ int CommandLineExit(const CLI::App& app, const CLI::Error& error) {
   return kExitUsage;
 }
 
+int FolderRefusedExit(const std::string& why) {
+  std::cerr << "quillmere-cli: " << why << std::endl;
+  return kExitUsage;
+}
+
 int RunFailedExit(const std::exception& error, const std::string& doing, quillmere::RunSummary& summary) {
   // An EInOutError, or (rarely) a failure of the system such as no memory for a thread.
   const auto* inOut = dynamic_cast<const quillmere::EInOutError*>(&error);

@@ -11,12 +11,16 @@
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRunFailed = 1;  // files finished before the failure stay
-inline constexpr int kExitUsage = 2;      // nothing was converted
+inline constexpr int kExitUsage = 2;      // nothing was converted: the command line or a folder
 inline constexpr int kExitCancelled = 130;  // as a shell reports a program ended by SIGINT
 
 // A mistake on the command line: its message and the usage text on standard error, and
 // kExitUsage. --help and --version (CLI::Success) print their text and give kExitDone.
 int CommandLineExit(const CLI::App& app, const CLI::Error& error);
+
+// A source or destination folder that the run cannot use: `why` on standard error, and
+// kExitUsage, since nothing was converted.
+int FolderRefusedExit(const std::string& why);
 
 // A run ended by `error`: prints its message, with where it happened when the error says
 // it and `doing` otherwise, records it in `summary` as the run's failure, and gives

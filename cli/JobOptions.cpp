@@ -33,6 +33,12 @@ std::size_t ParseMemoryLimit(const std::string& text) {
     throw CLI::ValidationError("--memory-limit must be a size such as 512M, 4G or a number of bytes, not \"" +
                                text + "\"");
   }
+  // Below the floor the run could not hold an ordinary page; say so now rather than
+  // let the run fail on its first file.
+  if (*size < quillmere::kMinimumRunMemory) {
+    throw CLI::ValidationError("--memory-limit must be at least " +
+                               std::to_string(quillmere::kMinimumRunMemory >> 20) + "M, not \"" + text + "\"");
+  }
   return *size;
 }
 
@@ -76,6 +82,10 @@ void JobOptions::Read(quillmere::ConversionJob& job) const {
   job.options.onlyWithinBody = bodyOnly_;
   job.options.insertLineBreaks = lineBreaks_;
 }
+
+std::string JobOptions::SourceFolder() const { return Absolute(sourceDir_, quillmere::CurrentFolder()); }
+
+std::string JobOptions::DestinationFolder() const { return Absolute(destDir_, quillmere::CurrentFolder()); }
 
 void JobOptions::ListFiles(quillmere::ConversionJob& job, std::string& doing) const {
   const std::string startFolder = quillmere::CurrentFolder();

@@ -21,7 +21,7 @@ class JobOptions {
 
   // After parsing: sets the seed, memory limit, lists and switches of `job`, reading the
   // list files. Throws CLI::ValidationError for a seed or memory limit that is not one,
-  // and for a list file that cannot be read.
+  // a memory limit below kMinimumRunMemory, and a list file that cannot be read.
   void Read(quillmere::ConversionJob& job) const;
 
   // A keyword or URL list was given.
@@ -29,6 +29,11 @@ class JobOptions {
 
   // The file filter: masks separated by ";".
   const std::string& Filter() const { return filter_; }
+
+  // SOURCE_DIR and DEST_DIR as absolute paths, taken from the current folder: to be
+  // asked before ListFiles, which changes it.
+  std::string SourceFolder() const;
+  std::string DestinationFolder() const;
 
   // When the run starts: the files of SOURCE_DIR that the filter takes, and both folders,
   // into `job`. Relative folders are taken from the current folder (which listing

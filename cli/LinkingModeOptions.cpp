@@ -31,8 +31,9 @@ std::string JoinedDefaults() {
 }  // namespace
 
 LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefaults()) {
+  // Any case is taken ("Clean", "CLASSIC") and stored as the lower-case word.
   modeOption_ = app.add_option("--mode", mode_, "classic or clean")
-                    ->check(CLI::IsMember({"classic", "clean"}))
+                    ->transform(CLI::IsMember({"classic", "clean"}, CLI::ignore_case))
                     ->type_name("MODE");
   unlinkOption_ = app.add_flag("--unlink", unlink_, "remove the links a clean run marked");
   cleanOptions_ = {

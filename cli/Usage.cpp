@@ -12,6 +12,7 @@ constexpr const char* kUsage =
     "  -k, --keywords FILE   keyword list, one keyword a line (default: none)\n"
     "  -u, --urls FILE       URL list, one URL a line (default: none)\n"
     "  -f, --filter MASKS    file filter (default \"*.htm;*.html;*.txt;*.php\")\n"
+    "      --create-destination  create DEST_DIR and its parents when it does not exist\n"
     "      --html / --no-html                 convert names to .html (default on)\n"
     "      --new-window / --no-new-window     target=_blank (default on)\n"
     "      --hide-status / --no-hide-status   status-bar attribute (default on)\n"
@@ -48,8 +49,11 @@ constexpr const char* kUsage =
     "      --shard K/N       with --plan: convert only part K of N of its files\n"
     "  -h, --help            usage\n"
     "      --version         version\n"
-    "Exit status: 0 done, 1 the run failed, 2 usage error (nothing converted),\n"
-    "130 cancelled by Ctrl-C or SIGTERM (finished outputs stay complete).\n";
+    "Exit status:\n"
+    "    0  done: every file converted\n"
+    "    1  the run failed (the files finished before it stay complete)\n"
+    "    2  nothing converted: a wrong command line, or a missing or unusable folder\n"
+    "  130  cancelled by Ctrl-C or SIGTERM (the files finished before stay complete)\n";
 
 // CLI11's generated help cannot show "--x / --no-x" pairs the way they are meant.
 class FixedUsage : public CLI::FormatterBase {

@@ -11,6 +11,7 @@
 
 #include "CancelOnSignals.h"
 #include "ExitStatus.h"
+#include "FolderOptions.h"
 #include "JobOptions.h"
 #include "LinkingModeOptions.h"
 #include "MatcherCacheOption.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   const MatcherCacheOption matcherCache(app);
   PlanOptions plan(app);
   const RunOutputOptions outputOptions(app);
+  const FolderOptions folders(app);
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
 
   // Parse: a mistake on the command line converts nothing.
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
     plan.Read();
     outputOptions.Read();
     matcherCache.Apply(job);
+    // A folder the run cannot use ends it here, before the report or any output is
+    // written.
+    const std::string refused =
+        folders.Prepare(jobOptions.SourceFolder(), jobOptions.DestinationFolder(), outputOptions.DryRun());
+    if (!refused.empty()) return FolderRefusedExit(refused);
     // From here on, Ctrl-C asks the run to stop; no thread has started yet.
     stop = CancelOnSignals();
     output.Open(job);
@@ -66,6 +73,8 @@ int main(int argc, char** argv) {
     if (!plan.WritePlanInstead(job)) {
       // Mistakes a user would want to hear about; scripts rely on the run going on.
       for (const quillmere::RunFinding& finding : quillmere::CheckBeforeRun(job, jobOptions.Filter())) {
+        // The folders were checked before listing; one that changed since still stops.
+        if (finding.Stops()) return FolderRefusedExit(finding.message);
         output.ShowWarning(finding.message);
       }
       quillmere::ConversionRun(job, output, output.Control(stop), summary);

@@ -12,6 +12,10 @@
 
 namespace quillmere {
 
+// The least memory a run is given when it decides its own budget, and the least the
+// window and the command line accept as a limit: what an ordinary page needs.
+inline constexpr std::size_t kMinimumRunMemory = std::size_t{64} << 20;
+
 struct ConversionJob {
   std::string sourceFolder;             // absolute, as the source file list reports it
   std::vector<std::string> fileNames;   // names inside sourceFolder, in processing order
@@ -22,8 +26,8 @@ struct ConversionJob {
   // Start state of the random generator; unset means "seed from the clock".
   // A fixed seed reproduces a run byte for byte.
   std::optional<std::uint32_t> seed;
-  // Most memory the run may take, in bytes; unset means a budget decided from what the
-  // machine has when the run starts.
+  // Most memory the run may take, in bytes, taken exactly as given; unset means a budget
+  // decided from what the machine has when the run starts (at least kMinimumRunMemory).
   std::optional<std::size_t> memoryLimit;
   // Where compiled keyword lists are kept between runs; empty: nowhere.
   // DefaultMatcherCacheFolder() is where the window and the command line keep them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -19,7 +20,9 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kMagic = "quillmere-plan";
-constexpr std::string_view kVersion = "1";
+constexpr std::string_view kVersion = "2";
+// The version before modification times were recorded; still read.
+constexpr std::string_view kVersionWithoutTimes = "1";
 
 // What opening, creating and renaming a file cost, in bytes of reading: it keeps shards
 // of many small files from getting more than their share.
@@ -88,9 +91,10 @@ void ParseHeader(std::string_view line, RunPlan& plan) {
   std::string_view rest = line;
   if (NextField(rest) != kMagic) Refuse("not a plan file (it does not start with \"quillmere-plan\")");
   const std::string_view version = NextField(rest);
-  if (version != kVersion) {
-    Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads version 1");
+  if (version != kVersion && version != kVersionWithoutTimes) {
+    Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads versions 1 and 2");
   }
+  plan.timesKnown = version == kVersion;
   auto setting = [&](std::string_view key) {
     const std::string_view field = NextField(rest);
     if (field.substr(0, key.size()) != key || field.size() == key.size() || field[key.size()] != '=') {
@@ -116,11 +120,40 @@ void ParseHeader(std::string_view line, RunPlan& plan) {
   if (!rest.empty()) RefuseLine(1, "unexpected \"" + std::string(rest) + "\"");
 }
 
-PlannedFile ParseFileLine(std::string_view line, std::size_t number) {
+// "SECONDS.NNNNNNNNN", the seconds with a "-" before them when negative.
+bool ParseTime(std::string_view text, FileTime& time) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos || text.size() - dot - 1 != 9) return false;
+  std::string_view seconds = text.substr(0, dot);
+  const bool negative = !seconds.empty() && seconds[0] == '-';
+  if (negative) seconds.remove_prefix(1);
+  std::uint64_t magnitude = 0;
+  if (!ParseNumber(seconds, magnitude) || (negative && magnitude == 0)) return false;
+  if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+  time.seconds = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  const std::string_view nanoseconds = text.substr(dot + 1);
+  if (nanoseconds.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, error] = std::from_chars(nanoseconds.data(), nanoseconds.data() + nanoseconds.size(), time.nanoseconds);
+  return error == std::errc() && end == nanoseconds.data() + nanoseconds.size();
+}
+
+std::string FormatTime(const FileTime& time) {
+  std::string nanoseconds = std::to_string(time.nanoseconds);
+  return std::to_string(time.seconds) + "." + std::string(9 - nanoseconds.size(), '0') + nanoseconds;
+}
+
+FileTime ModificationTime(const struct stat& st) {
+  return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+}
+
+PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTime) {
   PlannedFile file;
   std::string_view rest = line;
   if (!ParseNumber(NextField(rest), file.state)) RefuseLine(number, "the state must be a number from 0 to 4294967295");
   if (!ParseNumber(NextField(rest), file.size)) RefuseLine(number, "the size must be a number of bytes");
+  if (withTime && !ParseTime(NextField(rest), file.modified)) {
+    RefuseLine(number, "the modification time must be seconds, \".\" and nine digits of nanoseconds");
+  }
   if (rest.empty()) RefuseLine(number, "no file name");
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const auto byte = static_cast<unsigned char>(rest[i]);
@@ -167,7 +200,8 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
     const std::string path = JoinPath(job.sourceFolder, job.fileNames[i]);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) RaiseInOutError(errno, path, "reading");
-    plan.files.push_back({job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states[i]});
+    plan.files.push_back(
+        {job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states[i], ModificationTime(st)});
   }
   return plan;
 }
@@ -177,7 +211,7 @@ std::string FormatRunPlan(const RunPlan& plan) {
                      " keywords=" + std::to_string(plan.keywords) + " body-only=" + (plan.bodyOnly ? "yes" : "no") +
                      " seed=" + std::to_string(plan.seed) + "\n";
   for (const PlannedFile& file : plan.files) {
-    text += std::to_string(file.state) + " " + std::to_string(file.size) + " ";
+    text += std::to_string(file.state) + " " + std::to_string(file.size) + " " + FormatTime(file.modified) + " ";
     AppendName(text, file.name);
     text += '\n';
   }
@@ -202,7 +236,7 @@ RunPlan ParseRunPlan(std::string_view text) {
     if (number == 1) {
       ParseHeader(line, plan);
     } else {
-      plan.files.push_back(ParseFileLine(line, number));
+      plan.files.push_back(ParseFileLine(line, number, plan.timesKnown));
     }
     start = end + 1;
   }
@@ -265,6 +299,26 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
            std::to_string(count));
   }
   const ShardRange range = ShardOf(plan, k, n);
+  // A file that changed since would be converted from a state worked out for other bytes.
+  for (std::size_t i = range.first; i < range.last; ++i) {
+    const PlannedFile& planned = plan.files[i];
+    std::string shown;
+    AppendName(shown, planned.name);
+    const std::string path = JoinPath(job.sourceFolder, planned.name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      Refuse(shown + " cannot be looked at (" + std::string(std::strerror(errno)) + ")");
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size != planned.size) {
+      Refuse(shown + " changed since the plan was made: it had " + std::to_string(planned.size) + " bytes, now " +
+             std::to_string(size));
+    }
+    if (plan.timesKnown && ModificationTime(st) != planned.modified) {
+      Refuse(shown + " changed since the plan was made: it was modified at " + FormatTime(planned.modified) +
+             ", now at " + FormatTime(ModificationTime(st)));
+    }
+  }
   std::vector<std::string> names(job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.first),
                                  job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.last));
   std::vector<std::uint32_t> states;

@@ -1,21 +1,26 @@
 #pragma once
 // A plan splits one run into shards that other processes or machines convert, with the
 // bytes of a single run: it records, for each file of the run in list order, the state
-// the generator starts from there (found once: the classic mode's counting pass) and
-// its size, so that a shard converts its files from those states without reading the
-// others.
+// the generator starts from there (found once: the classic mode's counting pass), its
+// size and its modification time, so that a shard converts its files from those states
+// without reading the others, and refuses files that changed since.
 //
 // A plan file is text, every line ending with LF:
-//   quillmere-plan 1 mode=MODE keywords=N body-only=yes|no seed=S
-//   STATE SIZE NAME
+//   quillmere-plan 2 mode=MODE keywords=N body-only=yes|no seed=S
+//   STATE SIZE MTIME NAME
 //   ...
-// The first line names the format and its version (1), then the settings the states
+// The first line names the format and its version (2), then the settings the states
 // depend on: the mode (classic, clean or unlink), the number of keyword lines, whether
 // links go only within the body, and the seed. Then one line per file: STATE, the
 // generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
-// plan was made, in decimal; NAME, the name inside the source folder with every byte
-// outside "!" to "~" (0x21-0x7E), and every "\", written as "\xHH" (two lower-case hex
-// digits), so a line holds no blank, control or non-ASCII byte whatever the name.
+// plan was made, in decimal; MTIME, its modification time then, as whole seconds since
+// 1970 (a "-" before times before it), ".", and exactly nine digits of nanoseconds;
+// NAME, the name inside the source folder with every byte outside "!" to "~"
+// (0x21-0x7E), and every "\", written as "\xHH" (two lower-case hex digits), so a line
+// holds no blank, control or non-ASCII byte whatever the name.
+//
+// Version 1, written by earlier releases, is read too: its file lines have no MTIME, so
+// only the sizes of its files are checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +32,18 @@
 
 namespace quillmere {
 
+// A modification time, as the system gives it.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;  // 0..999999999
+  bool operator==(const FileTime&) const = default;
+};
+
 struct PlannedFile {
   std::string name;
   std::uint64_t size = 0;
   std::uint32_t state = 0;
+  FileTime modified;
   bool operator==(const PlannedFile&) const = default;
 };
 
@@ -40,10 +53,12 @@ struct RunPlan {
   bool bodyOnly = false;
   std::uint32_t seed = 0;
   std::vector<PlannedFile> files;
+  // False for a plan of format version 1, which recorded no modification times.
+  bool timesKnown = true;
 };
 
-// The plan of `job`, from its seed (the clock when unset): each file's size and start
-// state. The classic mode reads every file once to count its draws. Throws EInOutError
+// The plan of `job`, from its seed (the clock when unset): each file's size,
+// modification time and start state. The classic mode reads every file once to count its draws. Throws EInOutError
 // (a file that cannot be read, a keyword list that does not fit the memory budget).
 RunPlan MakeRunPlan(const ConversionJob& job);
 
@@ -72,7 +87,10 @@ ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 // Makes `job`, whose file list is read from the source folder, a run of shard `k` of
 // `n` of `plan`: only its files, each starting from its planned state. Throws EInOutError
 // (EINVAL) when the plan was made for another run: another mode, number of keywords or
-// body setting, or another file list (names or order).
+// body setting, or another file list (names or order); or when a file of the shard has
+// changed since (another size or modification time; the first such file is named).
+// Only the shard's own files are looked at, so that parts converting in place do not
+// refuse each other's outputs; a file changed anywhere stops the part that converts it.
 void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job);
 
 }  // namespace quillmere

@@ -10,7 +10,7 @@
 //     memory.usage_in_bytes), when one is set,
 //   - the room left under RLIMIT_AS (less the address space in use, VmSize) and under
 //     RLIMIT_DATA (less VmData), when set;
-// and never less than kMinimumRunMemory, which an ordinary page needs. The other half is
+// and never less than kMinimumRunMemory (engine/ConversionJob.h). The other half is
 // left to the rest of the machine and to the allocator's slack.
 
 #include <cstddef>
@@ -21,8 +21,6 @@
 #include "engine/ConversionJob.h"
 
 namespace quillmere {
-
-inline constexpr std::size_t kMinimumRunMemory = std::size_t{64} << 20;
 
 // The budget of a run of `job`, in bytes.
 std::size_t RunMemoryBudget(const ConversionJob& job);

@@ -66,14 +66,15 @@ TEST_F(CleanModeCliTest, UnlinkingACleanRunGivesTheSiteBack) {
 }
 
 TEST_F(CleanModeCliTest, PairingWithoutEnoughUrlsSaysSoAndGoesOn) {
-  WriteFile(temp_ / "urls.txt", "https://example.org/compost\n");
+  WriteFile(temp_ / "urls.txt", "https://example.org/shop/soil\n");
   const support::CliResult result =
       RunCli(temp_, temp_.Path(), "--mode clean --pair-urls --no-hide-status --no-new-window -k kw.txt -u urls.txt site dst");
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find("3 keywords have no URL line to pair with and are not linked: \"raised beds\", \"seeds\", \"tools\"."),
+  EXPECT_NE(result.err.find("4 keywords have no URL line to pair with and are not linked: \"tomato seeds\", \"raised beds\", \"seeds\", "
+                            "\"tools\"."),
             std::string::npos)
       << result.err;
-  EXPECT_NE(ReadFile(temp_ / "dst/index.html").find("<a href=\"https://example.org/compost\" data-quillmere>compost</a>"),
+  EXPECT_NE(ReadFile(temp_ / "dst/index.html").find("<a href=\"https://example.org/shop/soil\" data-quillmere>compost</a>"),
             std::string::npos);
 }
 

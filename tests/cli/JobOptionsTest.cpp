@@ -69,6 +69,10 @@ TEST(JobOptionsTest, SeedAndMemoryLimitReachTheJobOrSayWhatIsWrong) {
       {{"--seed", " 7"}, std::nullopt, std::nullopt, "--seed must be a whole number from 0 to 4294967295, not \" 7\""},
       {{"--memory-limit", ""}, std::nullopt, std::nullopt,
        "--memory-limit must be a size such as 512M, 4G or a number of bytes, not \"\""},
+      // The floor: exactly 64M is taken, a byte less is not.
+      {{"--memory-limit", "64M"}, std::nullopt, 64 * kMiB, ""},
+      {{"--memory-limit", "67108863"}, std::nullopt, std::nullopt, "--memory-limit must be at least 64M, not \"67108863\""},
+      {{"--memory-limit", "10M"}, std::nullopt, std::nullopt, "--memory-limit must be at least 64M, not \"10M\""},
   };
   for (const auto& c : cases) {
     std::string shown;

@@ -109,8 +109,10 @@ TEST_F(LongRunCliTest, JsonReportAgreesWithTheOutputs) {
       << unwritable.err;
   EXPECT_TRUE(fs::is_empty(temp_ / "dst"));
 
-  // A failed run still writes its report: what failed, and what was finished before.
-  const CliResult failed = Run("-k kw.txt -u urls.txt --report failed.json src missing");
+  // A failed run still writes its report: what failed, and what was finished before
+  // (nothing: the first output's name is a folder).
+  fs::create_directory(temp_ / "dst/empty.html");
+  const CliResult failed = Run("-k kw.txt -u urls.txt --report failed.json src dst");
   EXPECT_EQ(failed.exitCode, 1);
   const nlohmann::json failure = nlohmann::json::parse(ReadFile(temp_ / "failed.json"));
   EXPECT_EQ(failure["status"], "failed");
@@ -169,12 +171,18 @@ TEST_F(LongRunCliTest, DryRunWritesNothingAndCountsWhatARealRunWrites) {
   EXPECT_EQ(dryReport, realReport);
   EXPECT_NE(ReadFile(temp_ / "dst/page.html"), "an older output");
 
-  // A destination a real run could not write to fails the same way, and nothing appears.
-  const CliResult missing = Run("-k kw.txt -u urls.txt --dry-run src missing");
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(LastLine(missing.err),
-            "Invalid filename. (creating " + fs::canonical(temp_.Path()).string() + "/missing/empty.html)");
-  EXPECT_FALSE(fs::exists(temp_ / "missing"));
+  // A destination a real run could not write to is refused the same way, and nothing
+  // appears: a dry run does not even create it when asked to.
+  for (const char* create : {"", "--create-destination "}) {
+    const CliResult missing = Run(std::string(create) + "-k kw.txt -u urls.txt --dry-run src missing");
+    EXPECT_EQ(missing.exitCode, 2) << create;
+    EXPECT_EQ(missing.err.rfind("quillmere-cli: Destination folder does not exist: " +
+                                    fs::canonical(temp_.Path()).string() + "/missing (",
+                                0),
+              0u)
+        << missing.err;
+    EXPECT_FALSE(fs::exists(temp_ / "missing"));
+  }
 }
 
 TEST_F(LongRunCliTest, WarningsBeforeARunAndTheRunGoesOn) {

@@ -95,7 +95,7 @@ TEST_F(PlanCliTest, AWrittenPlanConvertsNothingAndNamesEveryFile) {
   EXPECT_EQ(result.out, "Plan written: 3 files, seed 7.\n");
   EXPECT_EQ(Count("dst"), 0u);
   const std::string plan = ReadFile(temp_ / "plan.txt");
-  EXPECT_EQ(plan.substr(0, plan.find('\n')), "quillmere-plan 1 mode=classic keywords=2 body-only=yes seed=7");
+  EXPECT_EQ(plan.substr(0, plan.find('\n')), "quillmere-plan 2 mode=classic keywords=2 body-only=yes seed=7");
   EXPECT_NE(plan.find(" a.htm\n"), std::string::npos);
   EXPECT_NE(plan.find(" b\\x20page.htm\n"), std::string::npos);
   EXPECT_EQ(std::count(plan.begin(), plan.end(), '\n'), 4);
@@ -142,6 +142,13 @@ TEST_F(PlanCliTest, PlansAndShardsAskedForWronglyAreUsageErrors) {
   EXPECT_EQ(empty.exitCode, 0) << empty.err;
   EXPECT_EQ(empty.out, "Operation Accomplished!\n");
   EXPECT_EQ(Count("dst"), 0u);  // three small files in five shards: the second is empty
+
+  // A page that changed after the plan was made is named, and nothing is converted.
+  WriteFile(temp_ / "src/b page.htm", "<body>dog cat dog cat</body>\n");
+  const CliResult changed = Run("--plan plan.txt -k kw.txt -u urls.txt src dst");
+  EXPECT_EQ(changed.exitCode, 2) << changed.err;
+  EXPECT_NE(changed.err.find("b\\x20page.htm changed since the plan was made"), std::string::npos) << changed.err;
+  EXPECT_EQ(Count("dst"), 0u);
 }
 
 }  // namespace

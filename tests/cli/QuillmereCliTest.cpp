@@ -120,20 +120,56 @@ TEST_F(QuillmereCliTest, UsageErrorsExitWithTwoAndConvertNothing) {
 
 TEST_F(QuillmereCliTest, RunFailuresExitWithOneAndTheMessageAndWhere) {
   const std::string here = std::filesystem::canonical(temp_.Path()).string();
+  std::filesystem::create_directory(temp_ / "dst/page.html");  // an output name that is a folder
+  const Result result = RunCli(temp_, temp_.Path(), "-k kw.txt -u urls.txt src dst");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(support::WithoutWarnings(result.err), "I/O error 21. (writing " + here + "/dst/page.html)\n");
+  EXPECT_EQ(result.out, "");
+}
+
+// Folders the run cannot use end it with 2 before anything is written: no output, no
+// folder, no report.
+TEST_F(QuillmereCliTest, UnusableFoldersExitWithTwoBeforeAnythingIsWritten) {
+  const std::string here = std::filesystem::canonical(temp_.Path()).string();
   const struct {
     std::string arguments;
-    std::string message;
+    std::string message;  // the whole of standard error; "" where only the path is fixed
   } cases[] = {
-      {"missing dst", "File not found. (listing " + here + "/missing)\n"},
-      {"src missing/deeper", "Invalid filename. (creating " + here + "/missing/deeper/notes.html)\n"},
-      {"src/page.htm dst", "I/O error 20. (listing " + here + "/src/page.htm)\n"},  // a file where a folder belongs
+      {"missing dst", "Source folder does not exist: " + here + "/missing"},
+      {"src/page.htm dst", "Source is not a folder: " + here + "/src/page.htm"},
+      {"missing missing/deeper", "Source folder does not exist: " + here + "/missing"},  // created for nothing otherwise
+      {"--create-destination missing missing/deeper", "Source folder does not exist: " + here + "/missing"},
+      {"src missing/deeper",
+       "Destination folder does not exist: " + here + "/missing/deeper (--create-destination creates it)"},
+      {"--dry-run --create-destination src missing",
+       "Destination folder does not exist: " + here + "/missing (a dry run creates nothing)"},
+      {"src src/page.htm", ""},  // a file where the destination folder belongs
   };
   for (const auto& c : cases) {
-    const Result result = RunCli(temp_, temp_.Path(), "-k kw.txt -u urls.txt " + c.arguments);
-    EXPECT_EQ(result.exitCode, 1) << c.arguments;
-    EXPECT_EQ(result.err, c.message) << c.arguments;
+    const Result result = RunCli(temp_, temp_.Path(), "-k kw.txt -u urls.txt --report r.json " + c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.arguments;
+    if (c.message.empty()) {
+      EXPECT_EQ(result.err.rfind("quillmere-cli: ", 0), 0u) << result.err;
+      EXPECT_NE(result.err.find(here + "/src/page.htm"), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(result.err, "quillmere-cli: " + c.message + "\n") << c.arguments;
+    }
     EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "missing")) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "r.json")) << c.arguments;
   }
+  EXPECT_TRUE(DstNames().empty());
+}
+
+TEST_F(QuillmereCliTest, CreateDestinationMakesTheFolderAndItsParents) {
+  const Result result =
+      RunCli(temp_, temp_.Path(), "--seed 7 -k kw.txt -u urls.txt --create-destination src made/deeper");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(temp_ / "made/deeper/notes.html"), "<p>dog</p>\r\n");
+  // An existing destination is used as it is.
+  EXPECT_EQ(RunCli(temp_, temp_.Path(), "--seed 7 -k kw.txt -u urls.txt --create-destination src dst").exitCode, 0);
+  EXPECT_EQ(DstNames(), (std::vector<std::string>{"notes.html", "page.html"}));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ expect "classic"                    --mode cla
 expect "site sub"                   ""
 expect "site sub"                   -k keywords.txt s
 expect "site sub"                   --seed 7 site ""
+expect "site sub"                   --create-destination ""
 expect "site sub"                   --keywords = keywords.txt --no-html site ""
 expect ""                           site sub ""
 expect ""                           --seed ""

@@ -1,12 +1,17 @@
 // Plans and shards: a plan file reads back as written whatever the names hold, a bad
-// one is refused with its line, shards cover the list once in neighbouring runs of about
-// equal weight, and the shards of a plan together write the bytes of one run.
+// one is refused with its line, a plan for another run or for files that changed since
+// is refused naming what differs, shards cover the list once in neighbouring runs of
+// about equal weight, and the shards of a plan together write the bytes of one run.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
@@ -45,7 +50,10 @@ TEST(RunPlanTest, APlanReadsBackAsWrittenWithPrintableLinesWhateverTheNames) {
     plan.bodyOnly = rng() % 2 == 0;
     plan.seed = static_cast<std::uint32_t>(rng());
     for (std::size_t i = rng() % 6; i > 0; --i) {
-      plan.files.push_back({RandomName(rng), std::uint64_t{rng()} << (rng() % 32), static_cast<std::uint32_t>(rng())});
+      // Times before 1970 and far after it too.
+      const FileTime modified{static_cast<std::int64_t>(static_cast<std::int32_t>(rng())) << (rng() % 30),
+                              static_cast<std::uint32_t>(rng() % 1000000000)};
+      plan.files.push_back({RandomName(rng), std::uint64_t{rng()} << (rng() % 32), static_cast<std::uint32_t>(rng()), modified});
     }
     const std::string text = FormatRunPlan(plan);
     // Fields are cut at single blanks and lines at LF; nothing else but "!" to "~".
@@ -65,19 +73,29 @@ TEST(RunPlanTest, TheFormatIsTheDocumentedOne) {
   plan.keywords = 3;
   plan.bodyOnly = true;
   plan.seed = 7;
-  plan.files = {{"index.htm", 1200, 7}, {"new page\n\xe9t\xc3\xa9\\.htm", 0, 4294967295u}};
-  EXPECT_EQ(FormatRunPlan(plan),
-            "quillmere-plan 1 mode=classic keywords=3 body-only=yes seed=7\n"
-            "7 1200 index.htm\n"
-            "4294967295 0 new\\x20page\\x0a\\xe9t\\xc3\\xa9\\x5c.htm\n");
+  plan.files = {{"index.htm", 1200, 7, {1700000000, 5}}, {"new page\n\xe9t\xc3\xa9\\.htm", 0, 4294967295u, {-3, 999999999}}};
+  const std::string text =
+      "quillmere-plan 2 mode=classic keywords=3 body-only=yes seed=7\n"
+      "7 1200 1700000000.000000005 index.htm\n"
+      "4294967295 0 -3.999999999 new\\x20page\\x0a\\xe9t\\xc3\\xa9\\x5c.htm\n";
+  EXPECT_EQ(FormatRunPlan(plan), text);
+  EXPECT_TRUE(ParseRunPlan(text).timesKnown);
+
+  // A plan of the first version, without times, still reads; only sizes can be checked.
+  const RunPlan first = ParseRunPlan(
+      "quillmere-plan 1 mode=classic keywords=3 body-only=yes seed=7\n"
+      "7 1200 index.htm\n");
+  EXPECT_FALSE(first.timesKnown);
+  EXPECT_EQ(first.files, (std::vector<PlannedFile>{{"index.htm", 1200, 7, {}}}));
 }
 
 TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
   const std::string header = "quillmere-plan 1 mode=clean keywords=2 body-only=no seed=1\n";
+  const std::string timed = "quillmere-plan 2 mode=clean keywords=2 body-only=no seed=1\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "empty"},
       {"some text\n", "not a plan file"},
-      {"quillmere-plan 2 mode=clean keywords=2 body-only=no seed=1\n", "version \"2\""},
+      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1\n", "version \"3\""},
       {"quillmere-plan 1 mode=clean keywords=2 body-only=no\n", "line 1"},
       {"quillmere-plan 1 mode=fancy keywords=2 body-only=no seed=1\n", "unknown mode"},
       {"quillmere-plan 1 mode=clean keywords=-2 body-only=no seed=1\n", "line 1"},
@@ -97,6 +115,15 @@ TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
       {header + "1 10 a\\x00b.htm\n", "line 2"},  // a NUL
       {header + "1 10 a.htm\r\n", "line 2"},
       {header + "\n", "line 2"},
+      // The modification time of version 2.
+      {timed + "1 10 a.htm\n", "line 2"},
+      {timed + "1 10 5 a.htm\n", "line 2"},
+      {timed + "1 10 5.12345678 a.htm\n", "line 2"},
+      {timed + "1 10 5.1234567890 a.htm\n", "line 2"},
+      {timed + "1 10 -0.000000000 a.htm\n", "line 2"},
+      {timed + "1 10 +5.000000000 a.htm\n", "line 2"},
+      {timed + "1 10 5.00000000x a.htm\n", "line 2"},
+      {timed + "1 10 9223372036854775808.000000000 a.htm\n", "line 2"},
   };
   for (const auto& [text, expected] : cases) {
     try {
@@ -117,7 +144,7 @@ TEST(RunPlanTest, ShardsCoverTheListOnceInNeighbouringRunsOfAboutEqualWeight) {
     for (std::size_t i = 0; i < count; ++i) {
       // Mostly pages of a few kilobytes, sometimes empty or huge.
       const std::uint64_t size = rng() % 10 == 0 ? std::uint64_t{rng()} << 8 : rng() % 200000;
-      plan.files.push_back({"f" + std::to_string(i), size, 0});
+      plan.files.push_back({"f" + std::to_string(i), size, 0, {}});
       total += size + 4096;
       heaviest = std::max(heaviest, size + 4096);
     }
@@ -137,7 +164,7 @@ TEST(RunPlanTest, ShardsCoverTheListOnceInNeighbouringRunsOfAboutEqualWeight) {
   }
   // Equal files split evenly.
   RunPlan even;
-  for (int i = 0; i < 12; ++i) even.files.push_back({"f", 1000, 0});
+  for (int i = 0; i < 12; ++i) even.files.push_back({"f", 1000, 0, {}});
   for (unsigned k = 1; k <= 4; ++k) EXPECT_EQ(ShardOf(even, k, 4).last - ShardOf(even, k, 4).first, 3u);
 }
 
@@ -183,37 +210,64 @@ TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
   }
 }
 
-TEST(RunPlanTest, APlanForAnotherRunIsRefused) {
+TEST(RunPlanTest, APlanForAnotherRunOrForFilesThatChangedIsRefused) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp / "src");
   ConversionJob job;
+  job.sourceFolder = temp / "src";
   job.keywords = {"a", "b"};
   job.fileNames = {"a.htm", "b.htm", "c.htm"};
   job.options.onlyWithinBody = true;
-  RunPlan plan;
-  plan.keywords = 2;
-  plan.bodyOnly = true;
-  plan.files = {{"a.htm", 1, 1}, {"b.htm", 1, 2}, {"c.htm", 1, 3}};
+  job.seed = 1;
+  for (const std::string& name : job.fileNames) WriteFile(temp / ("src/" + name), "<body>a b</body>\n");
+  const RunPlan plan = MakeRunPlan(job);
+  ASSERT_EQ(plan.files.size(), 3u);
   {
     ConversionJob fits = job;
     ApplyShard(plan, 2, 3, fits);
     EXPECT_EQ(fits.fileNames, std::vector<std::string>{"b.htm"});
-    EXPECT_EQ(fits.startStates, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(fits.startStates, std::vector<std::uint32_t>{plan.files[1].state});
   }
-  const std::vector<std::pair<const char*, std::function<void(RunPlan&)>>> changes = {
-      {"mode", [](RunPlan& p) { p.mode = LinkingMode::kClean; }},
-      {"keywords", [](RunPlan& p) { p.keywords = 3; }},
-      {"body-only", [](RunPlan& p) { p.bodyOnly = false; }},
-      {"a file more", [](RunPlan& p) { p.files.push_back({"d.htm", 1, 4}); }},
-      {"a file less", [](RunPlan& p) { p.files.pop_back(); }},
-      {"another name", [](RunPlan& p) { p.files[1].name = "B.htm"; }},
-      {"another order", [](RunPlan& p) { std::swap(p.files[0], p.files[1]); }},
+  const auto later = [](const FileTime& t) { return FileTime{t.seconds + 1, t.nanoseconds}; };
+  const std::vector<std::tuple<const char*, std::function<void(RunPlan&)>, const char*>> changes = {
+      {"mode", [](RunPlan& p) { p.mode = LinkingMode::kClean; }, "mode"},
+      {"keywords", [](RunPlan& p) { p.keywords = 3; }, "keywords"},
+      {"body-only", [](RunPlan& p) { p.bodyOnly = false; }, "body"},
+      {"a file more", [](RunPlan& p) { p.files.push_back({"d.htm", 1, 4, {}}); }, "4 files"},
+      {"a file less", [](RunPlan& p) { p.files.pop_back(); }, "2 files"},
+      {"another name", [](RunPlan& p) { p.files[1].name = "B.htm"; }, "B.htm"},
+      {"another order", [](RunPlan& p) { std::swap(p.files[0], p.files[1]); }, "order"},
+      // The first file that changed is named, whichever way it changed.
+      {"another size", [](RunPlan& p) { p.files[1].size += 1, p.files[2].size += 1; }, "b.htm changed"},
+      {"another time", [&](RunPlan& p) { p.files[2].modified = later(p.files[2].modified); }, "c.htm changed"},
   };
-  for (const auto& [what, change] : changes) {
+  for (const auto& [what, change, named] : changes) {
     RunPlan other = plan;
     change(other);
     ConversionJob refused = job;
-    EXPECT_THROW(ApplyShard(other, 1, 1, refused), EInOutError) << what;
+    try {
+      ApplyShard(other, 1, 1, refused);
+      ADD_FAILURE() << "accepted: " << what;
+    } catch (const EInOutError& error) {
+      EXPECT_NE(std::string(error.what()).find(named), std::string::npos) << what << ": " << error.what();
+    }
     EXPECT_EQ(refused.fileNames, job.fileNames) << what;
   }
+
+  // A page edited after the plan was made, to the same size: only the time tells. A
+  // part that does not convert it is not concerned; one that does refuses.
+  RunPlan timesOnly = plan;
+  WriteFile(temp / "src/c.htm", "<body>b a</body>\n");
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {plan.files[2].modified.seconds + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (temp / "src/c.htm").c_str(), times, 0), 0);
+  ConversionJob first = job;
+  EXPECT_NO_THROW(ApplyShard(plan, 1, 3, first));
+  ConversionJob last = job;
+  EXPECT_THROW(ApplyShard(plan, 3, 3, last), EInOutError);
+  // The first version recorded no times: the same page passes there.
+  timesOnly.timesKnown = false;
+  ConversionJob old = job;
+  EXPECT_NO_THROW(ApplyShard(timesOnly, 3, 3, old));
 }
 
 }  // namespace

@@ -130,8 +130,11 @@ TEST_F(FaultTest, DiskFillingUpWhileReplacingTheSourceInPlaceKeepsTheSource) {
 TEST_F(FaultTest, DestinationProblemsWriteNothing) {
   fs::create_directory(temp_ / "dst/page.html");  // an output name that is a folder
   ExpectRun("src dst", 1, "I/O error 21. (writing " + Path("dst/page.html") + ")\n");
-  ExpectRun("src missing", 1, "Invalid filename. (creating " + Path("missing/page.html") + ")\n");
-  ExpectRun("src missing/deeper", 1, "Invalid filename. (creating " + Path("missing/deeper/page.html") + ")\n");
+  // A missing destination is found before the run, not at its first output.
+  const std::string create = " (--create-destination creates it)\n";
+  ExpectRun("src missing", 2, "quillmere-cli: Destination folder does not exist: " + Path("missing") + create);
+  ExpectRun("src missing/deeper", 2,
+            "quillmere-cli: Destination folder does not exist: " + Path("missing/deeper") + create);
 }
 
 TEST_F(FaultTest, ReadOnlyOutputIsLeftAloneEvenForRoot) {
@@ -143,7 +146,13 @@ TEST_F(FaultTest, ReadOnlyOutputIsLeftAloneEvenForRoot) {
 TEST_F(FaultTest, ReadOnlyDestinationFolderOrUnreadableSource) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes and reads everything";
   ::chmod((temp_ / "dst").c_str(), 0555);
-  ExpectRun("src dst", 1, "File access denied. (creating " + Path("dst/page.html") + ")\n");
+  // Found before the run, naming the reason.
+  const CliResult readOnly = RunCli(temp_, temp_.Path(), "-k kw.txt src dst");
+  EXPECT_EQ(readOnly.exitCode, 2);
+  EXPECT_EQ(readOnly.err.rfind("quillmere-cli: ", 0), 0u) << readOnly.err;
+  EXPECT_NE(readOnly.err.find(Path("dst")), std::string::npos) << readOnly.err;
+  EXPECT_NE(readOnly.err.find("ermission denied"), std::string::npos) << readOnly.err;
+  EXPECT_TRUE(fs::is_empty(temp_ / "dst"));
   ::chmod((temp_ / "dst").c_str(), 0755);
   ::chmod((temp_ / "src/page.htm").c_str(), 0);
   ExpectRun("src dst", 1, "File access denied. (reading " + Path("src/page.htm") + ")\n");

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const QString examples = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2]));
 
-  // The site: eight yearly pages, the fifth a pipe; the order form is a link to a copy
+  // The site: eight yearly pages, the fifth a pipe; the offers page is a link to a copy
   // kept elsewhere, so the run takes the files one after the other.
   uitest::TestHome home;
   const QString site = home.Desktop() + QStringLiteral("/garden-almanac");
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   for (int year = 2019; year <= 2026; ++year) {
     uitest::WriteFile(site + QStringLiteral("/almanac-%1.htm").arg(year), YearlyPage(example, year, 400000));
   }
-  QFile::copy(examples + QStringLiteral("/site/order.php"), home.Home() + QStringLiteral("/shop/order.php"));
-  QFile::link(home.Home() + QStringLiteral("/shop/order.php"), site + QStringLiteral("/order.php"));
+  QFile::copy(examples + QStringLiteral("/site/offers.htm"), home.Home() + QStringLiteral("/shop/offers.htm"));
+  QFile::link(home.Home() + QStringLiteral("/shop/offers.htm"), site + QStringLiteral("/offers.htm"));
 
   TApplication application(argc, argv);
   application.SetTitle(QStringLiteral("Quillmere"));
