@@ -89,7 +89,10 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
     ContextEvents events(context);
     const struct Attach {
       FileConverter& converter;
-      ~Attach() { converter.SetEvents(nullptr); }
+      ~Attach() {
+        converter.SetEvents(nullptr);
+        converter.SetHeartbeat(nullptr);
+      }
     } attach{converter_};
     converter_.SetEvents(&events);
     try {
@@ -105,7 +108,7 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
       // times in linking would otherwise be held, and grown into fresh memory, whole.
       const auto drain = [&](std::string& pending) {
         if (pending.size() < kFlushSize) return;
-        output->Write(pending);
+        context.Write(*output, pending);
         pending.clear();
       };
       std::string_view chunk;
@@ -115,13 +118,18 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
         source.SetMemoryRoom(RoomLeft(room_, converter_.HeldBytes() + text.capacity()));
         if (!source.NextChunk(chunk)) break;
         converter_.SetMemoryRoom(RoomLeft(room_, source.HeldBytes()));
+        // A chunk may be one line of many megabytes: the converter beats inside it, so
+        // that the progress follows and a cancel is heard before the chunk is done.
+        FileContext::Span beat(context, context.BytesRead(), chunk.size());
+        converter_.SetHeartbeat(&beat);
         converter_.ConvertLines(chunk, random_, text, drain);
+        converter_.SetHeartbeat(nullptr);
         context.Read(chunk.size());
         // Storage a huge line made large is given back; what is left is under kFlushSize.
         if (text.capacity() > 4 * kFlushSize) std::string(text).swap(text);
       }
       source.Close();
-      output->Write(text);
+      context.Write(*output, text);
       return output;
     } catch (const std::bad_alloc&) {
       // Keywords that occur inside the links of earlier keywords are linked there too, so
