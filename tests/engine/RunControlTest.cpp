@@ -22,9 +22,13 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "engine/clean/CleanLinker.h"
+#include "engine/clean/Unlinker.h"
+#include "engine/keywords/RandomGenerator.h"
 #include "engine/run/OutputName.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RecordingReporter.h"
+#include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -214,6 +218,28 @@ struct LongLineCase {
   std::string (*piece)();
 };
 
+// What the mode makes of `line` when nothing listens: the reference engine for classic,
+// the linkers called without a heartbeat for the others.
+std::string Expected(const ConversionJob& job, const std::string& line) {
+  switch (job.options.mode) {
+    case LinkingMode::kClassic: {
+      RandomGenerator random(*job.seed);
+      return reference::ConvertText(line, job, random);
+    }
+    case LinkingMode::kClean: {
+      std::string out;
+      CleanLinker(job).Link(line, "long.html", RandomGenerator(*job.seed).State(), SIZE_MAX, out);
+      return out;
+    }
+    case LinkingMode::kUnlink: {
+      std::string out;
+      UnlinkMarked(line, out);
+      return out;
+    }
+  }
+  return {};
+}
+
 std::string LongLine(const LongLineCase& row) {
   std::string line = "<html><body><p>";
   const std::string piece = row.piece();
@@ -229,8 +255,9 @@ const LongLineCase kLongLines[] = {
 };
 
 // Progress inside a single line, then a stop asked for in the middle of it: every mode
-// must report bytes of the line before it is done, and end within a bound of the stop,
-// with the line unfinished and nothing written. The bound, 2 seconds, is generous for a
+// must report bytes of the line before it is done (and the bytes it writes must be those
+// of the same work done without listening), and end within a bound of the stop, with the
+// line unfinished and nothing written. The bound, 2 seconds, is generous for a
 // loaded machine; the point is that the stop does not wait for the line to end.
 TEST_F(RunControlTest, ALongLineShowsProgressAndHearsAStopInsideIt) {
   for (const LongLineCase& row : kLongLines) {
@@ -254,6 +281,7 @@ TEST_F(RunControlTest, ALongLineShowsProgressAndHearsAStopInsideIt) {
       EXPECT_EQ(seen.back(), line.size());
       EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint64_t b) { return b > 0 && b < line.size(); }))
           << "no progress before the end of the line";
+      EXPECT_TRUE(ReadFile(dest / "long.html") == Expected(job, line)) << "the bytes differ";
     }
 
     // Stopped at the first progress inside the line.
