@@ -112,6 +112,10 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
         pending.clear();
       };
       std::string_view chunk;
+      // Reading a chunk converts nothing yet, but a line of many megabytes is read in
+      // hundreds of blocks: a stop is heard between them.
+      FileContext::Span reading(context, 0, 0);
+      source.SetHeartbeat(&reading);
       // The line being read, what the scan found in it, its rewrites and its output are
       // held together, so each grows only into the room the others leave.
       while (true) {

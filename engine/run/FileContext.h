@@ -82,7 +82,7 @@ class FileContext {
   // when a single line or page makes hundreds of megabytes. Throws EInOutError or
   // RunCancelled.
   void Write(OutputFile& output, std::string_view bytes) const {
-    constexpr std::size_t kSlice = std::size_t{8} << 20;
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
     while (bytes.size() > kSlice) {
       ThrowIfCancelled();
       output.Write(bytes.substr(0, kSlice));
