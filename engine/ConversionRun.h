@@ -33,7 +33,7 @@ class RunReporter {
   // File number `file` of the job's list is being converted; `bytes` is its size. Files converted side by
   // side start out of order.
   virtual void FileStarted(std::size_t /*file*/, std::uint64_t /*bytes*/) {}
-  // After each block (a quarter of a megabyte) of a file: the bytes converted so far.
+  // After each block of a file, and each megabyte or so of work inside a long line: bytes so far.
   virtual void FileProgress(std::size_t /*file*/, std::uint64_t /*bytesRead*/) {}
   // A file's output is complete under its name, in list order. `links` holds each link
   // when the run keeps them (RunControl::keepLinks), and is empty otherwise.
@@ -44,9 +44,9 @@ inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
 
 // What the caller decides about a run besides the job.
 struct RunControl {
-  // A stop request ends the run at the next block, keyword or file: outputs finished
-  // before stay complete, the file in hand leaves nothing behind, later files are not
-  // touched. A run stopped this way returns normally (RunSummary::End::kCancelled).
+  // A stop ends the run at the next block, keyword or file, or within a megabyte of work in
+  // a long line: finished outputs stay complete, the file in hand leaves nothing, later
+  // files are untouched. A stopped run returns normally (RunSummary::End::kCancelled).
   std::stop_token stop;
   // Everything but writing: each output is counted instead of created, so nothing is
   // created in the destination; a destination that a real run could not write to still

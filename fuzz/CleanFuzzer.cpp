@@ -93,6 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string twice;
   linker.Link(once, "page.html", state, SIZE_MAX, twice);
   if (twice != once) Fail("a second run changed the output");
+  // A listener changes nothing, and every share it hears lies between 0 and 1.
+  struct Listener final : Heartbeat {
+    void Beat(double share) override {
+      if (!(share >= 0.0 && share <= 1.0)) Fail("a heartbeat heard a share outside 0 to 1");
+    }
+  } listener;
+  std::string heard;
+  linker.Link(page, "page.html", state, SIZE_MAX, heard, &listener);
+  if (heard != once) Fail("a heartbeat changed the output");
+  std::string unlinked;
+  std::string unlinkedHeard;
+  UnlinkMarked(once, unlinked);
+  UnlinkMarked(once, unlinkedHeard, &listener);
+  if (unlinkedHeard != unlinked) Fail("a heartbeat changed what unlinking gives");
   if (page.find("data-quillmere") == std::string::npos) {
     std::string back;
     UnlinkMarked(once, back);

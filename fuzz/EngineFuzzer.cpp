@@ -40,6 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  // A listener changes nothing: the same conversion with a heartbeat on every line gives
+  // the same bytes, and every share it hears lies between 0 and 1.
+  struct Listener final : Heartbeat {
+    void Beat(double share) override {
+      if (!(share >= 0.0 && share <= 1.0)) {
+        std::fprintf(stderr, "a heartbeat heard the share %g\n", share);
+        std::abort();
+      }
+    }
+  } listener;
+  {
+    FileConverter listened(linker);
+    listened.BeginFile();
+    listened.SetHeartbeat(&listener);
+    RandomGenerator random(seed);
+    std::string out;
+    listened.ConvertLines(std::string_view(text).substr(0, text.find('\x1a')), random, out);
+    if (out != fast || random.State() != fastRandom.State()) {
+      std::fprintf(stderr, "a heartbeat changed the output\n");
+      std::abort();
+    }
+  }
+
   FileConverter counter(linker);
   counter.BeginFile();
   RandomGenerator skipped(seed);

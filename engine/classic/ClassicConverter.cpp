@@ -81,7 +81,10 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
     ContextEvents events(context);
     const struct Attach {
       FileConverter& converter;
-      ~Attach() { converter.SetEvents(nullptr); }
+      ~Attach() {
+        converter.SetEvents(nullptr);
+        converter.SetHeartbeat(nullptr);
+      }
     } attach{converter_};
     converter_.SetEvents(&events);
     try {
@@ -97,23 +100,32 @@ class ClassicConverter::ClassicWorker : public ModeConverter::Worker {
       // times in linking would otherwise be held, and grown into fresh memory, whole.
       const auto drain = [&](std::string& pending) {
         if (pending.size() < kFlushSize) return;
-        output->Write(pending);
+        context.Write(*output, pending);
         pending.clear();
       };
       std::string_view chunk;
+      // Reading a chunk converts nothing yet, but a line of many megabytes is read in
+      // hundreds of blocks: a stop is heard between them.
+      FileContext::Span reading(context, 0, 0);
+      source.SetHeartbeat(&reading);
       // The line being read, what the scan found in it, its rewrites and its output are
       // held together, so each grows only into the room the others leave.
       while (true) {
         source.SetMemoryRoom(RoomLeft(room_, converter_.HeldBytes() + text.capacity()));
         if (!source.NextChunk(chunk)) break;
         converter_.SetMemoryRoom(RoomLeft(room_, source.HeldBytes()));
+        // A chunk may be one line of many megabytes: the converter beats inside it, so
+        // that the progress follows and a cancel is heard before the chunk is done.
+        FileContext::Span beat(context, context.BytesRead(), chunk.size());
+        converter_.SetHeartbeat(&beat);
         converter_.ConvertLines(chunk, random_, text, drain);
+        converter_.SetHeartbeat(nullptr);
         context.Read(chunk.size());
         // Storage a huge line made large is given back; what is left is under kFlushSize.
         if (text.capacity() > 4 * kFlushSize) std::string(text).swap(text);
       }
       source.Close();
-      output->Write(text);
+      context.Write(*output, text);
       return output;
     } catch (const std::bad_alloc&) {
       // Keywords that occur inside the links of earlier keywords are linked there too, so

@@ -13,6 +13,10 @@ namespace {
 // Scan results larger than this are given back after their chunk.
 constexpr std::size_t kKeptScanBytes = std::size_t{4} << 20;
 
+// The share of a chunk's work that its scan for tags and keywords stands for, for the
+// progress a heartbeat hears; the lines' linking takes the rest, by their bytes.
+constexpr double kScanShare = 0.1;
+
 template <typename T>
 std::size_t StorageOf(const std::vector<T>& items) {
   return items.capacity() * sizeof(T);
@@ -31,7 +35,7 @@ std::size_t FileConverter::HeldBytes() const {
 }
 
 void FileConverter::Scan(std::string_view text, bool findKeywords, std::vector<Tag>& tags,
-                         std::vector<KeywordIndex::Match>& matches, std::size_t room) {
+                         std::vector<KeywordIndex::Match>& matches, std::size_t room, Heartbeat* heart) {
   tags.clear();
   matches.clear();
   // A tag takes at least two bytes. When even a tag every two bytes fits, letting the
@@ -48,7 +52,7 @@ void FileConverter::Scan(std::string_view text, bool findKeywords, std::vector<T
   FindTags(text, tags);
   if (findKeywords) {
     linker_.Index().FindAll(text, matches, 0,
-                            KeywordIndex::MatchesWithin(RoomLeft(room, StorageOf(tags) + StorageOf(matches))));
+                            KeywordIndex::MatchesWithin(RoomLeft(room, StorageOf(tags) + StorageOf(matches))), heart);
   }
 }
 
@@ -73,8 +77,23 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
   };
   // One tag search and one keyword scan for the whole chunk; each line takes the tags
   // and occurrences that lie inside it.
-  Scan(chunk, findKeywords, tags_, matches_, RoomLeft(room_, held() + strippedBytes()));
+  HeartbeatPart scanBeat(heart_, 0.0, kScanShare);
+  Scan(chunk, findKeywords, tags_, matches_, RoomLeft(room_, held() + strippedBytes()), heart_ ? &scanBeat : nullptr);
   const std::size_t chunkRoom = RoomLeft(room_, StorageOf(tags_) + StorageOf(matches_));
+  if (heart_) heart_->Beat(kScanShare);
+  // The lines are linked in the rest; each line's share is its bytes, which the linker
+  // divides further within a long segment.
+  HeartbeatPart linesBeat(heart_, kScanShare, 1.0);
+  Pulse lines(heart_ ? &linesBeat : nullptr, chunk.size());
+  const double chunkSize = static_cast<double>(std::max<std::size_t>(chunk.size(), 1));
+  const struct Detach {
+    SegmentLinker& linker;
+    bool attached;
+    ~Detach() {
+      if (attached) linker.SetHeartbeat(nullptr);
+    }
+  } detach{linker_, heart_ != nullptr};
+  HeartbeatPart lineBeat;
 
   std::size_t nextTag = 0;
   std::size_t nextMatch = 0;
@@ -82,6 +101,11 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
   while (start < chunk.size()) {
     const std::size_t lf = chunk.find('\n', start);
     std::size_t end = lf == std::string_view::npos ? chunk.size() : lf;
+    if (heart_) {
+      lines.At(start);
+      lineBeat = HeartbeatPart(&linesBeat, static_cast<double>(start) / chunkSize, static_cast<double>(end) / chunkSize);
+      linker_.SetHeartbeat(&lineBeat);
+    }
     const std::size_t firstTag = nextTag;
     while (nextTag < tags_.size() && tags_[nextTag].at < end) ++nextTag;
     const std::size_t firstMatch = nextMatch;
@@ -101,7 +125,7 @@ void FileConverter::VisitLines(std::string_view chunk, bool findKeywords, const 
       std::copy_if(text.begin(), text.end(), std::back_inserter(strippedLine_),
                    [](char c) { return c != '\r'; });
       Scan(strippedLine_, findKeywords, strippedTags_, strippedMatches_,
-           RoomLeft(chunkRoom, held() + strippedLine_.capacity()));
+           RoomLeft(chunkRoom, held() + strippedLine_.capacity()), nullptr);
       onLine(LineView{strippedLine_, strippedTags_, strippedMatches_, 0}, RoomLeft(chunkRoom, strippedBytes()));
     }
     start = lf == std::string_view::npos ? chunk.size() : lf + 1;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Heartbeat.h"
 #include "engine/classic/LinkEvents.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/classic/LineScanner.h"
@@ -30,6 +31,11 @@ class FileConverter {
     events_ = events;
     linker_.SetEvents(events);
   }
+
+  // Who hears how far ConvertLines has come in its chunk, and may stop it by throwing:
+  // beats come between lines and, through the linker, inside a long segment. Null (the
+  // default): nobody.
+  void SetHeartbeat(Heartbeat* heart) { heart_ = heart; }
 
   // The most bytes converting a chunk may hold besides the chunk itself: what the scan
   // finds in it (tags, keyword occurrences), the linker's buffers and the output text.
@@ -57,12 +63,14 @@ class FileConverter {
   template <typename OnLine>
   void VisitLines(std::string_view chunk, bool findKeywords, const std::string* out, OnLine&& onLine);
   void ConvertLine(const LineView& line, RandomGenerator& random, std::string& out, std::size_t room);
-  // Finds the tags and, when asked for, the keyword occurrences of `text` within `room`.
+  // Finds the tags and, when asked for, the keyword occurrences of `text` within `room`,
+  // beating (when `heart` is given) as the keyword scan goes.
   void Scan(std::string_view text, bool findKeywords, std::vector<Tag>& tags,
-            std::vector<KeywordIndex::Match>& matches, std::size_t room);
+            std::vector<KeywordIndex::Match>& matches, std::size_t room, Heartbeat* heart);
 
   SegmentLinker& linker_;
   LinkEvents* events_ = nullptr;
+  Heartbeat* heart_ = nullptr;
   ScanState state_;
   std::vector<Tag> tags_;
   std::vector<KeywordIndex::Match> matches_;

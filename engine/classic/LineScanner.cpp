@@ -1,12 +1,25 @@
 #include "engine/classic/LineScanner.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "engine/base/Heartbeat.h"
 
 namespace quillmere {
 void ScanLine(const LineView& line, ScanState& state, SegmentLinker& linker, RandomGenerator& random,
               std::string& out) {
   thread_local std::vector<std::uint32_t> found;
   std::size_t nextMatch = 0;  // matches before this one end before the current segment
+  // The linker's heartbeat stands for the line: each segment is its part of it, by bytes.
+  Heartbeat* const lineBeat = linker.CurrentHeartbeat();
+  Pulse segments(lineBeat, line.text.size());
+  const double lineSize = static_cast<double>(std::max<std::size_t>(line.text.size(), 1));
+  HeartbeatPart segmentBeat;
+  const struct Restore {
+    SegmentLinker& linker;
+    Heartbeat* beat;
+    ~Restore() { linker.SetHeartbeat(beat); }
+  } restore{linker, lineBeat};
   CutLine(
       line, state, linker.Job().options.onlyWithinBody,
       [&](std::string_view plain, std::size_t from, bool eligible) {
@@ -24,6 +37,13 @@ void ScanLine(const LineView& line, ScanState& state, SegmentLinker& linker, Ran
           linker.PassOver(random);
           out += plain;
         } else {
+          if (lineBeat) {
+            const std::size_t at = from - line.base;
+            segments.At(at);
+            segmentBeat = HeartbeatPart(lineBeat, static_cast<double>(at) / lineSize,
+                                        static_cast<double>(at + plain.size()) / lineSize);
+            linker.SetHeartbeat(&segmentBeat);
+          }
           linker.Link(plain, found, random, out);
         }
       },

@@ -105,7 +105,7 @@ void PieceTable::Reindex() {
   }
 }
 
-void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room) {
+void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room, Heartbeat* heart) {
   if (insertions.empty()) return;
   auto grow = [&](auto& items, std::size_t count) {
     ReserveItemsWithin(items, count, RoomLeft(room, HeldBytes() - StorageBytes(items)));
@@ -127,8 +127,17 @@ void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room)
   // still to do alone.
   bool cutChunks = false;
   std::size_t added = 0;
+  // The work of a chunk is its pieces, and, when it is cut, the chunks after it that
+  // move; the progress is the share of the chunks done.
+  std::uint64_t work = 0;
+  std::uint64_t nextBeat = heart ? Pulse::kStride : UINT64_MAX;
   for (std::size_t t = touched_.size(); t-- > 0;) {
     const std::size_t c = touched_[t].first;
+    if (work >= nextBeat) [[unlikely]] {
+      nextBeat = work + Pulse::kStride;
+      heart->Beat(static_cast<double>(touched_.size() - 1 - t) / static_cast<double>(touched_.size()));
+    }
+    work += chunks_[c].pieces.size();
     const std::size_t firstInsertion = t == 0 ? 0 : touched_[t - 1].second;
     const std::span<const Insertion> here = insertions.subspan(firstInsertion, touched_[t].second - firstInsertion);
     Chunk& chunk = chunks_[c];
@@ -194,6 +203,7 @@ void PieceTable::Insert(std::span<const Insertion> insertions, std::size_t room)
     // A chunk that grew too long is cut into chunks of kChunkPieces.
     cutChunks = true;
     const std::size_t parts = (scratch_.size() + kChunkPieces - 1) / kChunkPieces;
+    work += scratch_.size() + chunks_.size() - c;
     grow(chunks_, chunks_.size() + parts - 1);
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, parts - 1, Chunk());
     for (std::size_t part = 0; part < parts; ++part) {
@@ -261,13 +271,16 @@ PieceTable::Place PieceTable::Next(Place place) const {
   return place;
 }
 
-void PieceTable::AppendTo(std::string& out) const {
+void PieceTable::AppendTo(std::string& out, Heartbeat* heart) const {
   // Most pieces are a few bytes. One that can be read 16 bytes on (registered sources are
   // padded for it) is copied in one move into room made, with the same slack, in one go.
   const std::size_t old = out.size();
   out.resize(old + size_ + kWriteSlack);
   char* to = out.data() + old;
+  char* const first = to;
+  Pulse pulse(heart, size_);
   for (const Chunk& chunk : chunks_) {
+    pulse.At(static_cast<std::uint64_t>(to - first));
     for (const Piece& piece : chunk.pieces) {
       const std::size_t n = piece.Size();
       const bool padded = piece.source != kOriginal || piece.begin + kPadding <= original_.size();

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Heartbeat.h"
+
 namespace quillmere {
 
 class PieceTable {
@@ -69,8 +71,9 @@ class PieceTable {
 
   // Puts each source in whole at its position, counted in the text as it was before the
   // call; positions strictly ascending, each at most Size(). Throws std::bad_alloc rather
-  // than hold more than `room` bytes; the text is then lost until the next Reset.
-  void Insert(std::span<const Insertion> insertions, std::size_t room);
+  // than hold more than `room` bytes; the text is then lost until the next Reset. `heart`,
+  // when given, hears how far it has come and may stop it the same way, by throwing.
+  void Insert(std::span<const Insertion> insertions, std::size_t room, Heartbeat* heart = nullptr);
 
   std::size_t Size() const { return size_; }
 
@@ -92,8 +95,9 @@ class PieceTable {
   Place Next(Place place) const;
 
   // Appends the whole text to `out`, using kWriteSlack bytes of room after it on the way:
-  // room for Size() + kWriteSlack more bytes spares `out` a move.
-  void AppendTo(std::string& out) const;
+  // room for Size() + kWriteSlack more bytes spares `out` a move. `heart`, when given,
+  // hears how far it has come and may stop it by throwing (`out` then holds part of it).
+  void AppendTo(std::string& out, Heartbeat* heart = nullptr) const;
   static constexpr std::size_t kWriteSlack = 16;
   // Appends bytes [from, to) of the text (clipped to it) to `out`.
   void AppendRange(std::size_t from, std::size_t to, std::string& out) const;

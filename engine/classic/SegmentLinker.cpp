@@ -1,6 +1,7 @@
 #include "engine/classic/SegmentLinker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <new>
 
@@ -32,6 +33,14 @@ constexpr std::size_t kFreeKeywordsToMove = 2;
 // matcher finds them all.
 constexpr std::size_t kSearchesPerLength = 4;
 constexpr std::size_t kSearchSlack = std::size_t{4} << 10;
+
+// Segments shorter than this are linked well within a beat's time: only the line beats
+// around them, and their keywords' turns cost nothing more.
+constexpr std::size_t kBeatingSegment = std::size_t{64} << 10;
+
+// How many turns a segment takes is known only at its end (links bring new keywords
+// into play), so for the progress each turn takes half of the share still left.
+double TurnShare(std::uint64_t turns) { return 1.0 - std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(turns, 60))); }
 
 bool ByKeywordThenStart(const KeywordIndex::Match& a, const KeywordIndex::Match& b) {
   return a.keyword != b.keyword ? a.keyword < b.keyword : a.start < b.start;
@@ -137,12 +146,13 @@ void SegmentLinker::Enqueue(std::uint32_t keyword, std::size_t after) {
 }
 
 bool SegmentLinker::RewriteTurn(std::string_view& current, const std::string& keyword, std::string_view url,
-                                PieceTable::SourceId opening, std::uint32_t position, std::uint32_t urlIndex) {
+                                PieceTable::SourceId opening, std::uint32_t position, std::uint32_t urlIndex,
+                                Heartbeat* heart) {
   markupStarts_.clear();
   // The line grows here; the other buffer (perhaps the current text) and `out` stay
   // held meanwhile.
   const std::size_t own = spare_->capacity() + StorageBytes(markupStarts_);
-  if (!InsertKeywordLinksInto(current, keyword, url, job_.options, *spare_, &markupStarts_, RoomBeside(own))) {
+  if (!InsertKeywordLinksInto(current, keyword, url, job_.options, *spare_, &markupStarts_, RoomBeside(own), heart)) {
     return false;
   }
   // Each link before an occurrence moved it by the markup added around a keyword; kept
@@ -166,8 +176,13 @@ bool SegmentLinker::RewriteTurn(std::string_view& current, const std::string& ke
   return true;
 }
 
-void SegmentLinker::StartPieces(std::string_view segment) {
+void SegmentLinker::StartPieces(std::string_view segment, Heartbeat* heart) {
   table_.Reset(segment, RoomBeside(table_.HeldBytes()));
+  // Each rewrite's links are its part of the move, by their number.
+  std::size_t links = 0;
+  for (const Rewrite& rewrite : rewrites_) links += rewrite.count;
+  const double allLinks = static_cast<double>(std::max<std::size_t>(links, 1));
+  std::size_t replayed = 0;
   matches_.clear();
   matchedAll_ = false;
   searched_ = 0;
@@ -178,14 +193,18 @@ void SegmentLinker::StartPieces(std::string_view segment) {
       insertions_.push_back({rewrittenAt_[i], rewrite.opening});
       insertions_.push_back({rewrittenAt_[i] + rewrite.length, closingSource_});
     }
-    table_.Insert(insertions_, RoomBeside(table_.HeldBytes()));
+    HeartbeatPart part(heart, static_cast<double>(replayed) / allLinks,
+                       static_cast<double>(replayed + rewrite.count) / allLinks);
+    table_.Insert(insertions_, RoomBeside(table_.HeldBytes()), heart ? &part : nullptr);
+    replayed += rewrite.count;
   }
 }
 
-std::span<const KeywordIndex::Match> SegmentLinker::OwnOccurrences(std::string_view keyword, std::uint32_t distinct) {
+std::span<const KeywordIndex::Match> SegmentLinker::OwnOccurrences(std::string_view keyword, std::uint32_t distinct,
+                                                                  Heartbeat* heart) {
   if (!matchedAll_ && Reached(searched_, kSearchesPerLength, segment_.size(), kSearchSlack)) {
     matches_.clear();
-    index_.FindAll(segment_, matches_, 0, KeywordIndex::MatchesWithin(RoomBeside(StorageBytes(matches_))));
+    index_.FindAll(segment_, matches_, 0, KeywordIndex::MatchesWithin(RoomBeside(StorageBytes(matches_))), heart);
     std::sort(matches_.begin(), matches_.end(), ByKeywordThenStart);
     for (std::size_t first = 0, last = 0; first < matches_.size(); first = last) {
       while (last < matches_.size() && matches_[last].keyword == matches_[first].keyword) ++last;
@@ -222,8 +241,9 @@ SegmentLinker::SourceSpan& SegmentLinker::OccurrencesIn(PieceTable::SourceId sou
   return span;
 }
 
-void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct) {
+void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct, Heartbeat* heart) {
   found_.clear();
+  Pulse pulse(heart, table_.Size());
   const std::size_t length = keyword.size();
   const bool crosses = crossesEdges_[distinct] && length > 1;
   const bool onlyWithinBody = job_.options.onlyWithinBody;
@@ -254,13 +274,14 @@ void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct) 
     return true;
   };
 
-  const std::span<const Match> own = OwnOccurrences(keyword, distinct);
+  const std::span<const Match> own = OwnOccurrences(keyword, distinct, heart);
   if (!crosses && !InMarkup(distinct)) {
     // Only the segment's own bytes can hold it: its occurrences there, unless a link cut
     // one (such a keyword never crosses a piece's edge).
     PieceTable::Place place;
     bool placed = false;
     for (const Match& match : own) {
+      pulse.At(match.start);
       if (!placed || table_.At(place).end <= match.start) {
         place = table_.LocateOriginal(match.start);
         placed = true;
@@ -282,6 +303,7 @@ void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct) 
       const PieceTable::Piece& piece = pieces[i];
       const std::size_t end = start + piece.Size();
       if (end <= p) continue;  // whatever begins in it begins before p
+      pulse.At(start);
       const PieceTable::Place place{chunk, i, start};
       const SourceSpan& span = piece.source == PieceTable::kOriginal ? ownSpan
                                : spans_[piece.source].turn == turn_ ? spans_[piece.source]
@@ -312,8 +334,11 @@ void SegmentLinker::FindLinks(std::string_view keyword, std::uint32_t distinct) 
 }
 
 bool SegmentLinker::PieceTurn(const std::string& keyword, std::uint32_t distinct, PieceTable::SourceId opening,
-                              std::uint32_t position, std::uint32_t urlIndex) {
-  FindLinks(keyword, distinct);
+                              std::uint32_t position, std::uint32_t urlIndex, Heartbeat* heart) {
+  // Finding the links and putting them in cost about the same.
+  HeartbeatPart finding(heart, 0.0, 0.5);
+  HeartbeatPart inserting(heart, 0.5, 1.0);
+  FindLinks(keyword, distinct, heart ? &finding : nullptr);
   if (found_.empty()) return false;
   if (events_) {
     events_->Linked(position, found_.size());
@@ -335,7 +360,7 @@ bool SegmentLinker::PieceTurn(const std::string& keyword, std::uint32_t distinct
     insertions_.push_back({link.at, opening});
     insertions_.push_back({link.at + keyword.size(), closingSource_});
   }
-  table_.Insert(insertions_, RoomBeside(table_.HeldBytes()));
+  table_.Insert(insertions_, RoomBeside(table_.HeldBytes()), heart ? &inserting : nullptr);
   return true;
 }
 
@@ -369,6 +394,8 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
   std::size_t rewritten = 0;  // bytes the rewrites have read
   bool crossingQueued = false;
   const std::size_t urlCount = job_.urls.size();
+  Heartbeat* const heart = segment.size() >= kBeatingSegment ? heart_ : nullptr;
+  std::uint64_t turns = 0;  // taken in this segment
   while (!queue_.empty()) {
     std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
     const std::uint32_t position = queue_.back();
@@ -381,6 +408,12 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     const std::uint32_t distinct = index_.DistinctAt(position);
     if (events_) events_->BeforeKeyword();
     ++turn_;
+    // The turn's share of the segment's progress; heard at its start, so that a stop
+    // comes before the turn's work too.
+    HeartbeatPart turnBeat(heart, TurnShare(turns), TurnShare(turns + 1));
+    ++turns;
+    Heartbeat* const turnHeart = heart ? &turnBeat : nullptr;
+    if (turnHeart) turnHeart->Beat(0.0);
 
     if (!onPieces) {
       bool move = Reached(rewritten, rewritesPerLength_, current.size(), rewriteSlack_);
@@ -389,13 +422,13 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
         move = FreeKeywordsOutweigh();
       }
       if (move) {
-        StartPieces(segment);
+        StartPieces(segment, turnHeart);
         onPieces = true;
       }
     }
     const PieceTable::SourceId opening = OpeningSource(url);
     if (onPieces) {
-      if (!PieceTurn(keyword, distinct, opening, position, urlIndex)) continue;
+      if (!PieceTurn(keyword, distinct, opening, position, urlIndex, turnHeart)) continue;
       // The text is written out whole at the end; one that could not be is stopped now,
       // by the test that writing it would fail.
       const std::size_t outSize = out.size() + table_.Size();
@@ -403,7 +436,7 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
     } else {
       rewritten += current.size();
       const std::string_view address = urlCount == 0 ? std::string_view() : std::string_view(job_.urls[url]);
-      if (!RewriteTurn(current, keyword, address, opening, position, urlIndex)) continue;
+      if (!RewriteTurn(current, keyword, address, opening, position, urlIndex, turnHeart)) continue;
     }
     Present(opening);
     Present(closingSource_);
@@ -423,7 +456,8 @@ void SegmentLinker::Link(std::string_view segment, std::span<const std::uint32_t
 
   if (onPieces) {
     ReserveWithin(out, out.size() + table_.Size() + PieceTable::kWriteSlack, RoomLeft(room_, HeldBytes()));
-    table_.AppendTo(out);
+    HeartbeatPart writing(heart, TurnShare(turns), 1.0);
+    table_.AppendTo(out, heart ? &writing : nullptr);
   } else {
     ReserveWithin(out, out.size() + current.size(), RoomLeft(room_, HeldBytes()));
     out += current;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/base/Heartbeat.h"
 #include "engine/classic/LinkEvents.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/classic/PieceTable.h"
@@ -60,6 +61,11 @@ class SegmentLinker {
   // Who hears of each link Link inserts, and may stop it between keywords. Null (the
   // default): nobody.
   void SetEvents(LinkEvents* events) { events_ = events; }
+
+  // Who hears how far Link has come in a long segment (from one keyword's turn to the
+  // next and inside each), and may stop it by throwing. Null (the default): nobody.
+  void SetHeartbeat(Heartbeat* heart) { heart_ = heart; }
+  Heartbeat* CurrentHeartbeat() const { return heart_; }
 
   // How much rewriting a segment may cost before it moves to the piece table: its
   // rewrites may read `timesLength` times its present length plus `slack` bytes. The
@@ -124,21 +130,22 @@ class SegmentLinker {
   // One keyword's turn while rewriting: links it in `current`, writing the result into
   // the spare buffer. True when it linked anything; `current` is then the result.
   bool RewriteTurn(std::string_view& current, const std::string& keyword, std::string_view url,
-                   PieceTable::SourceId opening, std::uint32_t position, std::uint32_t urlIndex);
+                   PieceTable::SourceId opening, std::uint32_t position, std::uint32_t urlIndex,
+                   Heartbeat* heart);
   // Moves from rewriting to the piece table: the segment as it came, with the links of
   // the rewrites so far put in again.
-  void StartPieces(std::string_view segment);
+  void StartPieces(std::string_view segment, Heartbeat* heart);
   // One keyword's turn on the piece table. True when it linked anything.
   bool PieceTurn(const std::string& keyword, std::uint32_t distinct, PieceTable::SourceId opening,
-                 std::uint32_t position, std::uint32_t urlIndex);
+                 std::uint32_t position, std::uint32_t urlIndex, Heartbeat* heart);
 
   // The segment's own occurrences of a keyword, ordered by start: searched for while that
   // is cheap, from one pass of the matcher after.
-  std::span<const Match> OwnOccurrences(std::string_view keyword, std::uint32_t distinct);
+  std::span<const Match> OwnOccurrences(std::string_view keyword, std::uint32_t distinct, Heartbeat* heart);
   SourceSpan& OccurrencesIn(PieceTable::SourceId source, std::uint32_t distinct);
   // The links of a keyword in the piece table's text, by the rule of InsertKeywordLinks,
   // into found_.
-  void FindLinks(std::string_view keyword, std::uint32_t distinct);
+  void FindLinks(std::string_view keyword, std::uint32_t distinct, Heartbeat* heart);
 
   // The room left for growth, besides `own` bytes that the growing storage holds already.
   std::size_t RoomBeside(std::size_t own) const;
@@ -190,6 +197,7 @@ class SegmentLinker {
   std::size_t outBytes_ = 0;  // the storage of `out` during Link
   std::size_t room_ = SIZE_MAX;
   LinkEvents* events_ = nullptr;
+  Heartbeat* heart_ = nullptr;
 };
 
 }  // namespace quillmere

@@ -86,7 +86,10 @@ bool SourceFile::NextChunk(std::string_view& chunk) {
       lastLf_ = std::string::npos;  // the bytes after it were searched and hold no LF
       return true;
     }
-    ReadBlock();  // too little for a chunk, or a line longer than what is buffered
+    // Too little for a chunk, or a line longer than what is buffered. What was read is
+    // not converted yet: the beat tells no progress, but a stop is heard.
+    if (heart_ && buffer_.size() - consumed_ >= kBlockSize) heart_->Beat(0.0);
+    ReadBlock();
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Heartbeat.h"
+
 namespace quillmere {
 
 class SourceFile {
@@ -34,6 +36,11 @@ class SourceFile {
   void SetMemoryRoom(std::size_t bytes) { room_ = bytes; }
   std::size_t HeldBytes() const { return buffer_.capacity(); }
 
+  // Who hears, between blocks, that a chunk is still being read (a line of many
+  // megabytes takes hundreds of them), and may stop the reading by throwing. Null (the
+  // default): nobody.
+  void SetHeartbeat(Heartbeat* heart) { heart_ = heart; }
+
   // Closes the file, reporting a failure. Called by the destructor otherwise.
   void Close();
 
@@ -50,6 +57,7 @@ class SourceFile {
   std::size_t searched_ = 0;             // bytes of buffer_ already searched for LF
   std::size_t lastLf_ = std::string::npos;  // the last LF found at or after consumed_
   std::size_t room_ = SIZE_MAX;
+  Heartbeat* heart_ = nullptr;
 };
 
 // Calls `onLine(std::string_view)` for each line of `data`, cut by the rules above.

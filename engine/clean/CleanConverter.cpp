@@ -26,14 +26,17 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
     auto output = context.OpenOutput(JoinPath(job.destinationFolder, outputName));
     text_.clear();
+    // A page is linked whole: the linker beats inside it, so that the progress follows
+    // and a cancel is heard before a page of many megabytes is done.
+    FileContext::Span beat(context, 0, page.size());
     try {
-      linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_);
+      linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_, &beat);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     }
     Count(page, context.Links());
     context.Read(page.size());
-    output->Write(text_);
+    context.Write(*output, text_);
     return output;
   }
 

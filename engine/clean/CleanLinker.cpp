@@ -322,11 +322,13 @@ void CleanLinker::CountExistingLinks() {
   }
 }
 
-void CleanLinker::FindOccurrences(std::string_view page) {
+void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
   candidates_.clear();
   matches_.clear();
   if (map_.linkable.empty()) return;
   const std::vector<PageMap::Range>& runs = map_.linkable;
+  HeartbeatPart scanning(heart, 0.0, 0.4);
+  HeartbeatPart sifting(heart, 0.4, 0.8);
   // Under ignoreCase a page with any other letters than ASCII ones is searched in its
   // caseless copy; an ASCII page is its own.
   bool folded = false;
@@ -342,10 +344,11 @@ void CleanLinker::FindOccurrences(std::string_view page) {
     foldRanges_.clear();
     for (const PageMap::Range& run : runs) foldRanges_.push_back({run.start, run.end});
     caseless_.FoldPage(page, foldRanges_);
-    index_.FindAll(caseless_.Folded(), matches_);
+    index_.FindAll(caseless_.Folded(), matches_, 0, SIZE_MAX, heart ? &scanning : nullptr);
   } else {
-    index_.FindAll(page, matches_);
+    index_.FindAll(page, matches_, 0, SIZE_MAX, heart ? &scanning : nullptr);
   }
+  Pulse pulse(heart ? &sifting : nullptr, page.size());
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
   for (KeywordIndex::Match match : matches_) {
@@ -355,6 +358,7 @@ void CleanLinker::FindOccurrences(std::string_view page) {
       // It begins or ends inside what one character of the page folds to ("s" in "ß").
       if (match.start == CaselessText::kInside || match.end == CaselessText::kInside) continue;
     }
+    pulse.At(match.start);
     while (r < runs.size() && runs[r].end < match.end) ++r;
     if (r == runs.size()) break;
     const PageMap::Range& run = runs[r];
@@ -386,6 +390,7 @@ void CleanLinker::FindOccurrences(std::string_view page) {
     candidates_.push_back({match.start, match.end, match.keyword});
   }
   // Leftmost first; at one place the longest first.
+  if (heart) heart->Beat(0.8);
   std::sort(candidates_.begin(), candidates_.end(), [](const Occurrence& a, const Occurrence& b) {
     return a.start != b.start ? a.start < b.start : a.end > b.end;
   });
@@ -435,19 +440,26 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
 }
 
 std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
-                              std::size_t limit, std::string& out) {
+                              std::size_t limit, std::string& out, Heartbeat* heart) {
   ResetFileState();
+  // The shares of the passes over the page, roughly as they cost on long pages.
+  HeartbeatPart mapping(heart, 0.0, 0.4);
+  HeartbeatPart finding(heart, 0.4, 0.6);
+  HeartbeatPart choosing(heart, 0.6, 0.7);
+  HeartbeatPart writing(heart, 0.7, 1.0);
   fileState_ = fileState;
   // URLs that would link the page to itself.
   const auto own = prepared_->urlsEndingIn.find(std::string(outputName));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
-  MapPage(page, prepared_->job.options, map_);
+  MapPage(page, prepared_->job.options, map_, heart ? &mapping : nullptr);
   CountExistingLinks();
-  FindOccurrences(page);
+  FindOccurrences(page, heart ? &finding : nullptr);
+  Pulse pulse(heart ? &choosing : nullptr, page.size());
 
   const std::size_t maxPerFile = prepared_->job.options.maxPerFile;
   std::size_t linkedTo = 0;  // end of the last link
   for (const Occurrence& occurrence : candidates_) {
+    pulse.At(occurrence.start);
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) break;
     if (occurrence.start < linkedTo) continue;
     const std::uint32_t url = UrlFor(occurrence.keyword);
@@ -458,11 +470,11 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     ++fileLinks_;
     linkedTo = occurrence.end;
   }
-  Write(page, limit, out);
+  Write(page, limit, out, heart ? &writing : nullptr);
   return links_.size();
 }
 
-void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out) const {
+void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const {
   const Prepared& prepared = *prepared_;
   // Every change is an insertion at a place, or (for a renamed page's address) a
   // replacement of a range; at one place a link's end comes before a line break, and
@@ -473,13 +485,20 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
     int order;
     std::string_view text;
   };
+  // Gathering the edits, putting them in order, and copying the page around them.
+  HeartbeatPart gathering(heart, 0.0, 0.3);
+  HeartbeatPart copying(heart, 0.4, 1.0);
+  Pulse gathered(heart ? &gathering : nullptr, page.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
   for (const auto& link : links_) {
+    gathered.At(link.start);
     edits.push_back({link.start, 0, 2, prepared.openingTags[link.url]});
     edits.push_back({link.end, 0, 0, "</a>"});
   }
+  const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());
   for (const std::size_t at : map_.lineEnds) edits.push_back({at, 0, 1, prepared.lineBreak});
+  const auto targetsFrom = static_cast<std::ptrdiff_t>(edits.size());
   std::vector<std::string> addresses;
   addresses.reserve(map_.targets.size());  // never grows past this, so the views stay valid
   for (const PageMap::Target& target : map_.targets) {
@@ -498,15 +517,31 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
     addresses.push_back((dotSlash ? "./" : "") + newPath + std::string(rest));
     edits.push_back({target.valueStart, value.size(), 3, addresses.back()});
   }
-  std::sort(edits.begin(), edits.end(),
-            [](const Edit& a, const Edit& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+  // No two edits share both place and order (links do not overlap, and each of the
+  // other kinds is one edit a place), so the order is total and any sort gives the same.
+  // Each kind comes in page order, which two merges keep at a cost that follows the
+  // edits; a sort stays for any kind that does not.
+  const auto before = [](const Edit& a, const Edit& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; };
+  if (heart) heart->Beat(0.3);
+  const auto lineBreaks = edits.begin() + lineBreaksFrom;
+  const auto targets = edits.begin() + targetsFrom;
+  if (std::is_sorted(edits.begin(), lineBreaks, before) && std::is_sorted(lineBreaks, targets, before) &&
+      std::is_sorted(targets, edits.end(), before)) {
+    std::inplace_merge(edits.begin(), lineBreaks, targets, before);
+    std::inplace_merge(edits.begin(), targets, edits.end(), before);
+  } else {
+    std::sort(edits.begin(), edits.end(), before);
+  }
+  if (heart) heart->Beat(0.4);
 
   std::size_t inserted = 0;
   for (const Edit& edit : edits) inserted += edit.text.size();
   if (page.size() + inserted > limit) throw std::bad_alloc();
   out.reserve(out.size() + page.size() + inserted);
   std::size_t copied = 0;
+  Pulse pulse(heart ? &copying : nullptr, page.size());
   for (const Edit& edit : edits) {
+    pulse.At(edit.at);
     out.append(page.substr(copied, edit.at - copied));
     out.append(edit.text);
     copied = edit.at + edit.replaced;

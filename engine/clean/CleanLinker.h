@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/base/Heartbeat.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/clean/CaselessText.h"
 #include "engine/clean/PageMap.h"
@@ -30,8 +31,10 @@ class CleanLinker {
   // under (no link to a URL ending in that name); `fileState` is the generator state
   // the page's URL draws start from. Throws std::bad_alloc, before it writes anything,
   // when the output would be longer than `limit` bytes. Returns the links inserted.
+  // `heart`, when given, hears how far it has come and may stop it by throwing (`out`
+  // then holds part of the page).
   std::size_t Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
-                   std::size_t limit, std::string& out);
+                   std::size_t limit, std::string& out, Heartbeat* heart = nullptr);
 
   // Things the user should hear once per run (such as keywords that have no URL).
   const std::vector<std::string>& Warnings() const;
@@ -55,10 +58,10 @@ class CleanLinker {
   };
 
   void CountExistingLinks();
-  void FindOccurrences(std::string_view page);
+  void FindOccurrences(std::string_view page, Heartbeat* heart);
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
-  void Write(std::string_view page, std::size_t limit, std::string& out) const;
+  void Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const;
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;

@@ -729,4 +729,37 @@ void TokenizeHtml(std::string_view page, HtmlVisitor& visitor) {
   tokenizer.Run();
 }
 
+namespace {
+
+// Passes every token on and beats with where it begins. The tokenizer's own stretches
+// between tokens are memchr scans, fast enough that a beat per token is often enough.
+class BeatingVisitor final : public HtmlVisitor {
+ public:
+  BeatingVisitor(HtmlVisitor& visitor, Heartbeat* heart, std::size_t size) : visitor_(visitor), pulse_(heart, size) {}
+  void OnText(std::size_t start, std::size_t end, HtmlTextKind kind) override {
+    pulse_.At(start);
+    visitor_.OnText(start, end, kind);
+  }
+  void OnTag(const HtmlTag& tag) override {
+    pulse_.At(tag.start);
+    visitor_.OnTag(tag);
+  }
+  void OnSkipped(std::size_t start, std::size_t end, HtmlSkipKind kind) override {
+    pulse_.At(start);
+    visitor_.OnSkipped(start, end, kind);
+  }
+
+ private:
+  HtmlVisitor& visitor_;
+  Pulse pulse_;
+};
+
+}  // namespace
+
+void TokenizeHtml(std::string_view page, HtmlVisitor& visitor, Heartbeat* heart) {
+  if (heart == nullptr) return TokenizeHtml(page, visitor);
+  BeatingVisitor beating(visitor, heart, page.size());
+  TokenizeHtml(page, beating);
+}
+
 }  // namespace quillmere

@@ -23,6 +23,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/base/Heartbeat.h"
+
 namespace quillmere {
 
 struct HtmlAttribute {
@@ -64,5 +66,8 @@ class HtmlVisitor {
 // Reports the page's text runs and tags to `visitor` in page order. A tag cut off by the
 // end of the page is not reported (a browser drops it too).
 void TokenizeHtml(std::string_view page, HtmlVisitor& visitor);
+// The same, telling `heart` (when given) how far into the page the tokens have come; it
+// may stop the walk by throwing.
+void TokenizeHtml(std::string_view page, HtmlVisitor& visitor, Heartbeat* heart);
 
 }  // namespace quillmere

@@ -235,13 +235,13 @@ class Mapper : public HtmlVisitor {
 
 }  // namespace
 
-void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map) {
+void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart) {
   map.linkable.clear();
   map.anchors.clear();
   map.targets.clear();
   map.lineEnds.clear();
   Mapper mapper(page, options, map);
-  TokenizeHtml(page, mapper);
+  TokenizeHtml(page, mapper, heart);
   mapper.Finish();
 }
 

@@ -43,7 +43,8 @@ struct PageMap {
   std::vector<std::size_t> lineEnds;
 };
 
-// Maps `page`; the views in `map` point into it.
-void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map);
+// Maps `page`; the views in `map` point into it. `heart`, when given, hears how far into
+// the page the map has come and may stop it by throwing.
+void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart = nullptr);
 
 }  // namespace quillmere

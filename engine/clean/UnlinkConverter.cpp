@@ -16,11 +16,14 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     const std::string page = ReadWholeFile(JoinPath(job.sourceFolder, name), name, owner_.fileLimit_);
-    context.Read(page.size());
     auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
     text_.clear();
-    UnlinkMarked(page, text_);
-    output->Write(text_);
+    // Beats inside the page, so that a page of many megabytes shows its progress and
+    // hears a cancel before it is done.
+    FileContext::Span beat(context, 0, page.size());
+    UnlinkMarked(page, text_, &beat);
+    context.Read(page.size());
+    context.Write(*output, text_);
     return output;
   }
 

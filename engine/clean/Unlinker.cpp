@@ -59,12 +59,17 @@ class MarkFinder : public HtmlVisitor {
 
 }  // namespace
 
-std::size_t UnlinkMarked(std::string_view page, std::string& out) {
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart) {
   MarkFinder finder;
-  TokenizeHtml(page, finder);
+  // Finding the marks reads the page token by token; copying it around them is quick.
+  HeartbeatPart finding(heart, 0.0, 0.8);
+  HeartbeatPart copying(heart, 0.8, 1.0);
+  TokenizeHtml(page, finder, heart ? &finding : nullptr);
+  Pulse pulse(heart ? &copying : nullptr, page.size());
   out.reserve(out.size() + page.size());
   std::size_t copied = 0;
   for (const MarkFinder::Range& cut : finder.cuts) {
+    pulse.At(cut.start);
     out.append(page.substr(copied, cut.start - copied));
     copied = cut.end;
   }

@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Heartbeat.h"
+
 namespace quillmere {
 
 // The name of the marker attribute.
 inline constexpr std::string_view kLinkMarker = "data-quillmere";
 
 // Appends `page` without its marked links and line breaks to `out`; returns how many
-// links were taken out.
-std::size_t UnlinkMarked(std::string_view page, std::string& out);
+// links were taken out. `heart`, when given, hears how far into the page it has come and
+// may stop it by throwing (`out` then holds part of it).
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart = nullptr);
 
 }  // namespace quillmere

@@ -204,10 +204,10 @@ KeywordIndex::List::~List() {
 }
 
 void KeywordIndex::FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset,
-                           std::size_t limit) const {
+                           std::size_t limit, Heartbeat* heart) const {
   if (text.empty()) return;
   const std::size_t first = out.size();
-  if (list_->database != nullptr) ScanPieces(text, out, offset, limit);
+  if (list_->database != nullptr) ScanPieces(text, out, offset, limit, heart);
   if (!list_->nulsOnly.empty()) FindNulRuns(text, out, offset, limit);
   if (!std::is_sorted(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                       [](const Match& a, const Match& b) { return a.end < b.end; })) {
@@ -236,10 +236,13 @@ void KeywordIndex::FindNulRuns(std::string_view text, std::vector<Match>& out, s
 }
 
 void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset,
-                              std::size_t limit) const {
+                              std::size_t limit, Heartbeat* heart) const {
   // The matcher takes at most UINT_MAX bytes a call; a longer text is scanned in
-  // overlapping pieces so that no occurrence is cut in two.
-  const std::size_t piece = static_cast<std::size_t>(UINT_MAX) - list_->longest;
+  // overlapping pieces so that no occurrence is cut in two. With a heartbeat the pieces
+  // are a few megabytes, so that it beats between them.
+  constexpr std::size_t kBeatingPiece = std::size_t{8} << 20;
+  const std::size_t most = static_cast<std::size_t>(UINT_MAX) - list_->longest;
+  const std::size_t piece = heart ? std::min(most, std::max(kBeatingPiece, 2 * list_->longest)) : most;
   std::size_t done = 0;
   while (true) {
     const std::size_t begin = done == 0 ? 0 : done - (list_->longest - 1);
@@ -258,6 +261,7 @@ void KeywordIndex::ScanPieces(std::string_view text, std::vector<Match>& out, st
     }
     done = begin + length;
     if (done >= text.size()) break;
+    if (heart) heart->Beat(static_cast<double>(done) / static_cast<double>(text.size()));
   }
 }
 

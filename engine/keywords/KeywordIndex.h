@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Heartbeat.h"
+
 struct hs_database;
 struct hs_scratch;
 
@@ -40,9 +42,10 @@ class KeywordIndex {
 
   // Appends every occurrence in `text` to `out`, ordered by end. Offsets are 0-based and
   // relative to `text`, plus `offset`. Throws std::bad_alloc, before `out` grows past
-  // it, when `out` would hold more than `limit` occurrences.
+  // it, when `out` would hold more than `limit` occurrences. `heart`, when given, hears
+  // how far the scan has come every few megabytes and may stop it by throwing.
   void FindAll(std::string_view text, std::vector<Match>& out, std::size_t offset = 0,
-               std::size_t limit = SIZE_MAX) const;
+               std::size_t limit = SIZE_MAX, Heartbeat* heart = nullptr) const;
 
   // The limit for FindAll that keeps a vector of matches, growing by doubling, within
   // `room` bytes (old storage included while it moves).
@@ -81,7 +84,8 @@ class KeywordIndex {
     ~List();
   };
 
-  void ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset, std::size_t limit) const;
+  void ScanPieces(std::string_view text, std::vector<Match>& out, std::size_t offset, std::size_t limit,
+                  Heartbeat* heart) const;
   void FindNulRuns(std::string_view text, std::vector<Match>& out, std::size_t offset, std::size_t limit) const;
 
   std::shared_ptr<const List> list_;

@@ -40,7 +40,7 @@ class NextByteFinder {
 
 bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
                             const ConversionOptions& options, std::string& result,
-                            std::vector<std::size_t>* markupStarts, std::size_t room) {
+                            std::vector<std::size_t>* markupStarts, std::size_t room, Heartbeat* heart) {
   if (keyword.empty() || segment.empty()) return false;
 
   // Every search starts after the last inserted link, so all searches run over the
@@ -58,9 +58,11 @@ bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, 
   // The storage of the offsets, which the text's room must leave to them.
   auto offsetBytes = [&] { return markupStarts ? markupStarts->capacity() * sizeof(std::size_t) : 0; };
 
+  Pulse pulse(heart, text.size());
   while (true) {
     const std::size_t k = Pos(keyword, text, p);
     if (k == 0) break;
+    pulse.At(k);
     if (options.onlyWithinBody) {
       const std::size_t l = lessThan.From(p);
       const std::size_t g = greaterThan.From(p);

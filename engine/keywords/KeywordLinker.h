@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
+#include "engine/base/Heartbeat.h"
 #include "engine/keywords/LinkMarkup.h"
 
 namespace quillmere {
@@ -28,10 +29,12 @@ void InsertKeywordLinks(std::string& segment, std::string_view keyword, std::str
 // returns true; otherwise `result` is left alone and it returns false. Reusing `result`
 // from call to call saves allocating the text anew. `result` and `markupStarts` together
 // hold at most `room` bytes of storage, counting old storage while it moves: the call
-// throws std::bad_alloc before they would take more.
+// throws std::bad_alloc before they would take more. `heart`, when given, hears how far
+// the rewrite has come in `segment` and may stop it by throwing (`result` then holds
+// part of it).
 bool InsertKeywordLinksInto(std::string_view segment, std::string_view keyword, std::string_view url,
                             const ConversionOptions& options, std::string& result,
                             std::vector<std::size_t>* markupStarts = nullptr,
-                            std::size_t room = SIZE_MAX);
+                            std::size_t room = SIZE_MAX, Heartbeat* heart = nullptr);
 
 }  // namespace quillmere

@@ -3,12 +3,15 @@
 // far it has read and what it linked, and whether the run has been cancelled. The run
 // makes one per file, so a worker needs no knowledge of dry runs, progress or reports.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
+#include "engine/base/Heartbeat.h"
 #include "engine/run/LinkCounter.h"
 #include "engine/run/OutputFile.h"
 
@@ -43,8 +46,49 @@ class FileContext {
   // throws RunCancelled when the run has been cancelled. Called after each block.
   void Read(std::uint64_t bytes) {
     bytesRead_ += bytes;
-    if (progress_) progress_->FileRead(file_, bytesRead_);
+    shown_ = std::max(shown_, bytesRead_);
+    if (progress_) progress_->FileRead(file_, shown_);
     ThrowIfCancelled();
+  }
+
+  // The work on the source has come as far as `bytes` into it, inside a block not yet
+  // converted (a line or a page of many megabytes): tells the progress sink when that is
+  // further than it was told before, then throws RunCancelled when the run has been
+  // cancelled. BytesRead() stays what was converted.
+  void Reached(std::uint64_t bytes) {
+    if (bytes > shown_) {
+      shown_ = bytes;
+      if (progress_) progress_->FileRead(file_, bytes);
+    }
+    ThrowIfCancelled();
+  }
+
+  // The heartbeat of the work on bytes [from, from + size) of the source: a share of it
+  // is reported as that share of its bytes (Reached).
+  class Span final : public Heartbeat {
+   public:
+    Span(FileContext& context, std::uint64_t from, std::uint64_t size) : context_(context), from_(from), size_(size) {}
+    void Beat(double share) override {
+      context_.Reached(from_ + static_cast<std::uint64_t>(share * static_cast<double>(size_)));
+    }
+
+   private:
+    FileContext& context_;
+    std::uint64_t from_;
+    std::uint64_t size_;
+  };
+
+  // Writes `bytes` to `output` in slices, so that a cancel is heard between them even
+  // when a single line or page makes hundreds of megabytes. Throws EInOutError or
+  // RunCancelled.
+  void Write(OutputFile& output, std::string_view bytes) const {
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    while (bytes.size() > kSlice) {
+      ThrowIfCancelled();
+      output.Write(bytes.substr(0, kSlice));
+      bytes.remove_prefix(kSlice);
+    }
+    output.Write(bytes);
   }
 
   // Throws RunCancelled when the run has been cancelled. Cheap: one atomic load.
@@ -64,6 +108,7 @@ class FileContext {
   LinkCounter& links_;
   ProgressSink* progress_;
   std::uint64_t bytesRead_ = 0;
+  std::uint64_t shown_ = 0;  // the most the progress sink has been told
 };
 
 }  // namespace quillmere

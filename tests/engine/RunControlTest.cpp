@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <map>
@@ -21,9 +22,13 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
+#include "engine/clean/CleanLinker.h"
+#include "engine/clean/Unlinker.h"
+#include "engine/keywords/RandomGenerator.h"
 #include "engine/run/OutputName.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RecordingReporter.h"
+#include "tests/support/ReferenceEngine.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -201,6 +206,106 @@ TEST_F(RunControlTest, CancelWhileLinkingOneLineIsHeardBetweenKeywords) {
   const RunSummary summary = ConversionRun(job, reporter, RunControl{stop.get_token()});
   EXPECT_EQ(summary.end, RunSummary::End::kCancelled);
   EXPECT_TRUE(FolderBytes(dest.Path()).empty());
+}
+
+// A page of one line, several megabytes long, that keeps each mode busy within the line:
+// the classic linker rewrites it keyword by keyword and links keywords again inside the
+// markup of earlier links (the URLs hold them); clean mode maps, scans and splices it
+// whole; unlinking finds and cuts a marked link every few dozen bytes.
+struct LongLineCase {
+  const char* name;
+  LinkingMode mode;
+  std::string (*piece)();
+};
+
+// What the mode makes of `line` when nothing listens: the reference engine for classic,
+// the linkers called without a heartbeat for the others.
+std::string Expected(const ConversionJob& job, const std::string& line) {
+  switch (job.options.mode) {
+    case LinkingMode::kClassic: {
+      RandomGenerator random(*job.seed);
+      return reference::ConvertText(line, job, random);
+    }
+    case LinkingMode::kClean: {
+      std::string out;
+      CleanLinker(job).Link(line, "long.html", RandomGenerator(*job.seed).State(), SIZE_MAX, out);
+      return out;
+    }
+    case LinkingMode::kUnlink: {
+      std::string out;
+      UnlinkMarked(line, out);
+      return out;
+    }
+  }
+  return {};
+}
+
+std::string LongLine(const LongLineCase& row) {
+  std::string line = "<html><body><p>";
+  const std::string piece = row.piece();
+  while (line.size() < (std::size_t{6} << 20)) line += piece;
+  return line + "</p></body></html>";
+}
+
+const LongLineCase kLongLines[] = {
+    {"classic", LinkingMode::kClassic, [] { return std::string("alpha beta <b>gamma</b> and delta, "); }},
+    {"clean", LinkingMode::kClean, [] { return std::string("alpha beta <b>gamma</b> and delta, "); }},
+    {"unlink", LinkingMode::kUnlink,
+     [] { return std::string("<a href=\"u1\" data-quillmere>alpha</a> beta <br data-quillmere>"); }},
+};
+
+// Progress inside a single line, then a stop asked for in the middle of it: every mode
+// must report bytes of the line before it is done (and the bytes it writes must be those
+// of the same work done without listening), and end within a bound of the stop, with the
+// line unfinished and nothing written. The bound, 2 seconds, is generous for a
+// loaded machine; the point is that the stop does not wait for the line to end.
+TEST_F(RunControlTest, ALongLineShowsProgressAndHearsAStopInsideIt) {
+  for (const LongLineCase& row : kLongLines) {
+    SCOPED_TRACE(row.name);
+    const std::string line = LongLine(row);
+    WriteFile(source / "long.htm", line);
+    job.fileNames = {"long.htm"};
+    job.options.mode = row.mode;
+    job.options.maxPerKeyword = 0;
+    job.urls = {"u1-alpha", "u2-beta", "u3-gamma"};
+
+    // Uninterrupted: the progress rises, comes before the end, and ends at the size.
+    {
+      RecordingReporter reporter;
+      std::vector<std::uint64_t> seen;
+      reporter.onProgress = [&](std::size_t, std::uint64_t bytes) { seen.push_back(bytes); };
+      const RunSummary summary = ConversionRun(job, reporter);
+      ASSERT_EQ(summary.end, RunSummary::End::kFinished);
+      ASSERT_FALSE(seen.empty());
+      EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+      EXPECT_EQ(seen.back(), line.size());
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint64_t b) { return b > 0 && b < line.size(); }))
+          << "no progress before the end of the line";
+      EXPECT_TRUE(ReadFile(dest / "long.html") == Expected(job, line)) << "the bytes differ";
+    }
+
+    // Stopped at the first progress inside the line.
+    fs::remove_all(dest.Path());
+    fs::create_directory(dest.Path());
+    std::stop_source stop;
+    std::chrono::steady_clock::time_point asked;
+    std::uint64_t last = 0;
+    RecordingReporter reporter;
+    reporter.onProgress = [&](std::size_t, std::uint64_t bytes) {
+      last = bytes;
+      if (!stop.stop_requested() && bytes > 0 && bytes < line.size()) {
+        asked = std::chrono::steady_clock::now();
+        stop.request_stop();
+      }
+    };
+    const RunSummary summary = ConversionRun(job, reporter, RunControl{stop.get_token()});
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(stop.stop_requested());
+    EXPECT_EQ(summary.end, RunSummary::End::kCancelled);
+    EXPECT_LT(last, line.size()) << "the stop was heard only after the line";
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_TRUE(FolderBytes(dest.Path()).empty());
+  }
 }
 
 TEST_F(RunControlTest, DryRunWritesNothingAndCountsWhatARealRunWrites) {
