@@ -1,6 +1,11 @@
 #include "engine/RunChecks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <set>
@@ -41,6 +46,31 @@ std::string Quoted(const std::vector<std::string>& keywords) {
 }
 
 }  // namespace
+
+bool RunFinding::Stops() const {
+  return kind == Kind::kSourceMissing || kind == Kind::kSourceNotFolder || kind == Kind::kDestinationNotWritable;
+}
+
+std::vector<RunFinding> CheckFolders(const std::string& source, const std::string& destination) {
+  std::vector<RunFinding> findings;
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0) {
+    findings.push_back({RunFinding::Kind::kSourceMissing, "Source folder does not exist: " + source, {}, 0});
+  } else if (!S_ISDIR(st.st_mode)) {
+    findings.push_back({RunFinding::Kind::kSourceNotFolder, "Source is not a folder: " + source, {}, 0});
+  }
+  if (::stat(destination.c_str(), &st) != 0) {
+    findings.push_back(
+        {RunFinding::Kind::kDestinationMissing, "Destination folder does not exist: " + destination, {}, 0});
+  } else if (!S_ISDIR(st.st_mode) || ::access(destination.c_str(), W_OK | X_OK) != 0) {
+    const int err = S_ISDIR(st.st_mode) ? errno : ENOTDIR;
+    std::string reason = std::strerror(err);
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    findings.push_back({RunFinding::Kind::kDestinationNotWritable,
+                        "Destination folder is not writable: " + destination + " (" + reason + ")", {}, 0});
+  }
+  return findings;
+}
 
 std::vector<std::size_t> KeywordsInLinkMarkup(const ConversionJob& job) {
   // The markup around a link's text, once per URL; list lines hold no LF, so the parts
