@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "FormControls.h"
 #include "engine/base/Text.h"
@@ -132,6 +133,13 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
            QStringLiteral("So that they can be removed again later"));
 
+  // Actions on the window's lists and folders, left of the dialog's own buttons.
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 404, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton->setToolTip(QStringLiteral(
+      "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 404, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 404, 96, 23), QStringLiteral("&Load lists..."));
+
   OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
   CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
@@ -140,14 +148,32 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(CleanMode, &QRadioButton::toggled, CleanSettings, &QWidget::setEnabled);
+  connect(UnlinkButton, &QPushButton::clicked, this, [this] { done(kUnlink); });
+  connect(SaveListsButton, &QPushButton::clicked, this, &LinkOptionsDialog::SaveListsRequested);
+  connect(LoadListsButton, &QPushButton::clicked, this, &LinkOptionsDialog::LoadListsRequested);
 
-  const bool cleanMode = options.mode == quillmere::LinkingMode::kClean;
-  (cleanMode ? CleanMode : ClassicMode)->setChecked(true);
-  CleanSettings->setEnabled(cleanMode);
+  ShowOptions(options);
 
   // Joined to the window (and so to its style sheet) only now: a control made under a
   // style sheet does not take its parent's font, and the labels size themselves to it.
   setParent(parent, windowFlags());
+}
+
+void LinkOptionsDialog::ShowOptions(const quillmere::ConversionOptions& options) {
+  const bool cleanMode = options.mode == quillmere::LinkingMode::kClean;
+  (cleanMode ? CleanMode : ClassicMode)->setChecked(true);
+  CleanSettings->setEnabled(cleanMode);
+  WholeWords->setChecked(options.wholeWords);
+  IgnoreCase->setChecked(options.ignoreCase);
+  for (auto [box, value] : {std::pair{MaxPerKeyword, options.maxPerKeyword}, std::pair{MaxPerUrl, options.maxPerUrl},
+                            std::pair{MaxPerFile, options.maxPerFile}}) {
+    box->setValue(static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max())));
+  }
+  PairUrls->setChecked(options.pairUrls);
+  SkippedElements->setText(SkippedElementsText(options.skippedElements));
+  SkippedElements->setCursorPosition(0);
+  NoFollow->setChecked(options.noFollow);
+  MarkLinks->setChecked(options.markLinks);
 }
 
 quillmere::ConversionOptions LinkOptionsDialog::Options() const {

@@ -198,7 +198,7 @@ void LinkOptionsTest::optionsButton() {
   QCOMPARE(button->objectName(), QStringLiteral("Button3"));
   QCOMPARE(button->parentWidget(), static_cast<QWidget*>(form));
   QCOMPARE(button->geometry(), QRect(347, 568, 88, 25));
-  QCOMPARE(button->text(), QStringLiteral("Options..."));
+  QCOMPARE(button->text(), QStringLiteral("&Options..."));
   QVERIFY(button->isVisible());
   QVERIFY(!button->isDefault());
   QVERIFY(!button->autoDefault());
