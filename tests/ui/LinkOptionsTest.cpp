@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMetaType>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -245,6 +246,21 @@ void LinkOptionsTest::dialogDefaults() {
       QCOMPARE(control->font().family(), form->font().family());
     }
     QCOMPARE(dialog->palette().color(dialog->backgroundRole()), form->palette().color(form->backgroundRole()));
+    // Every button but OK and Cancel (Enter and Escape) and every caption of a field has
+    // a mnemonic of its own.
+    QMap<QChar, QString> mnemonics;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+      auto* button = qobject_cast<QAbstractButton*>(control);
+      auto* label = qobject_cast<QLabel*>(control);
+      if (control == dialog->OkButton || control == dialog->CancelButton) continue;
+      if (!button && !(label && label->buddy())) continue;
+      const QString text = button ? button->text() : label->text();
+      const qsizetype amp = text.indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(control->objectName()));
+      const QChar key = text[amp + 1].toLower();
+      QVERIFY2(!mnemonics.contains(key), qPrintable(control->objectName() + " and " + mnemonics.value(key)));
+      mnemonics.insert(key, control->objectName());
+    }
 
     // What a default ConversionOptions says, shown in the controls.
     QVERIFY(dialog->ClassicMode->isChecked());
