@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "FormControls.h"
 #include "engine/base/Text.h"
@@ -78,44 +79,44 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
 
   // Created top to bottom, which is also the order Tab walks them in.
   auto* mode = NewGroupBox(this, "LinkingMode", QRect(8, 8, 604, 72), QStringLiteral("Linking mode"));
-  ClassicMode = NewRadioButton(mode, "ClassicMode", QRect(12, 22, 200, 19), QStringLiteral("Classic"));
+  ClassicMode = NewRadioButton(mode, "ClassicMode", QRect(12, 22, 200, 19), QStringLiteral("Cl&assic"));
   NewLabel(mode, "ClassicModeText", kExplanationLeft, 23,
            QStringLiteral("Every occurrence, line by line, inside words too"));
-  CleanMode = NewRadioButton(mode, "CleanMode", QRect(12, 44, 200, 19), QStringLiteral("Clean"));
+  CleanMode = NewRadioButton(mode, "CleanMode", QRect(12, 44, 200, 19), QStringLiteral("Cl&ean"));
   NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
            QStringLiteral("Visible text only, within the settings below"));
 
   CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 306),
                               QStringLiteral("Clean mode settings"));
   QGroupBox* clean = CleanSettings;
-  WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("Whole words"),
+  WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("&Whole words"),
                            options.wholeWords);
   NewLabel(clean, "WholeWordsText", kExplanationLeft, 24,
            QStringLiteral("Only where the keyword is a word of its own"));
-  IgnoreCase = NewCheckBox(clean, "IgnoreCase", QRect(12, 48, 200, 17), QStringLiteral("Ignore case"),
+  IgnoreCase = NewCheckBox(clean, "IgnoreCase", QRect(12, 48, 200, 17), QStringLiteral("&Ignore case"),
                            options.ignoreCase);
   NewLabel(clean, "IgnoreCaseText", kExplanationLeft, 48, QStringLiteral("A-Z and a-z match each other"));
 
-  NewLabel(clean, "MaxPerKeywordLabel", 12, 76, QStringLiteral("Links per keyword:"));
+  QLabel* maxPerKeywordLabel = NewLabel(clean, "MaxPerKeywordLabel", 12, 76, QStringLiteral("Links per &keyword:"));
   MaxPerKeyword = NewLimit(clean, "MaxPerKeyword", QRect(152, 72, 72, 24), options.maxPerKeyword);
   NewLabel(clean, "MaxPerKeywordText", kExplanationLeft, 76,
            QStringLiteral("For each keyword in a file; 0: no limit"));
-  NewLabel(clean, "MaxPerUrlLabel", 12, 106, QStringLiteral("Links per URL:"));
+  QLabel* maxPerUrlLabel = NewLabel(clean, "MaxPerUrlLabel", 12, 106, QStringLiteral("Links per U&RL:"));
   MaxPerUrl = NewLimit(clean, "MaxPerUrl", QRect(152, 102, 72, 24), options.maxPerUrl);
   NewLabel(clean, "MaxPerUrlText", kExplanationLeft, 106,
            QStringLiteral("To each URL in a file; 0: no limit"));
-  NewLabel(clean, "MaxPerFileLabel", 12, 136, QStringLiteral("Links per file:"));
+  QLabel* maxPerFileLabel = NewLabel(clean, "MaxPerFileLabel", 12, 136, QStringLiteral("Links per &file:"));
   MaxPerFile = NewLimit(clean, "MaxPerFile", QRect(152, 132, 72, 24), options.maxPerFile);
   NewLabel(clean, "MaxPerFileText", kExplanationLeft, 136,
            QStringLiteral("All keywords together in a file; 0: no limit"));
 
   PairUrls = NewCheckBox(clean, "PairUrls", QRect(12, 166, 200, 17),
-                         QStringLiteral("Pair keywords with URLs"), options.pairUrls);
+                         QStringLiteral("&Pair keywords with URLs"), options.pairUrls);
   NewLabel(clean, "PairUrlsText", kExplanationLeft, 166,
            QStringLiteral("Keyword line i links to URL line i"));
 
   // The list is longer than the explanation column, so its field has a row of its own.
-  NewLabel(clean, "SkippedElementsLabel", 12, 194, QStringLiteral("Skipped elements:"));
+  QLabel* skippedElementsLabel = NewLabel(clean, "SkippedElementsLabel", 12, 194, QStringLiteral("Skipped elemen&ts:"));
   NewLabel(clean, "SkippedElementsText", kExplanationLeft, 194,
            QStringLiteral("Text inside them is never linked; empty: none"));
   SkippedElements = new QLineEdit(SkippedElementsText(options.skippedElements), clean);
@@ -123,14 +124,30 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   SkippedElements->setGeometry(12, 214, 580, 24);
   SkippedElements->setCursorPosition(0);
 
-  NoFollow = NewCheckBox(clean, "NoFollow", QRect(12, 250, 200, 17), QStringLiteral("Add rel=\"nofollow\""),
+  NoFollow = NewCheckBox(clean, "NoFollow", QRect(12, 250, 200, 17), QStringLiteral("Add rel=\"&nofollow\""),
                          options.noFollow);
   NewLabel(clean, "NoFollowText", kExplanationLeft, 250,
            QStringLiteral("Asks search engines not to follow the links"));
-  MarkLinks = NewCheckBox(clean, "MarkLinks", QRect(12, 274, 200, 17), QStringLiteral("Mark inserted links"),
+  MarkLinks = NewCheckBox(clean, "MarkLinks", QRect(12, 274, 200, 17), QStringLiteral("&Mark inserted links"),
                           options.markLinks);
   NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
            QStringLiteral("So that they can be removed again later"));
+
+  // A caption's mnemonic takes the focus to its field; with a buddy the "&" is not
+  // shown, so the captions fit their text anew.
+  for (auto [label, field] : {std::pair<QLabel*, QWidget*>{maxPerKeywordLabel, MaxPerKeyword},
+                              {maxPerUrlLabel, MaxPerUrl}, {maxPerFileLabel, MaxPerFile},
+                              {skippedElementsLabel, SkippedElements}}) {
+    label->setBuddy(field);
+    label->adjustSize();
+  }
+
+  // Actions on the window's lists and folders, left of the dialog's own buttons.
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 404, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton->setToolTip(QStringLiteral(
+      "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 404, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 404, 96, 23), QStringLiteral("&Load lists..."));
 
   OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
   CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
@@ -140,14 +157,32 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(CleanMode, &QRadioButton::toggled, CleanSettings, &QWidget::setEnabled);
+  connect(UnlinkButton, &QPushButton::clicked, this, [this] { done(kUnlink); });
+  connect(SaveListsButton, &QPushButton::clicked, this, &LinkOptionsDialog::SaveListsRequested);
+  connect(LoadListsButton, &QPushButton::clicked, this, &LinkOptionsDialog::LoadListsRequested);
 
-  const bool cleanMode = options.mode == quillmere::LinkingMode::kClean;
-  (cleanMode ? CleanMode : ClassicMode)->setChecked(true);
-  CleanSettings->setEnabled(cleanMode);
+  ShowOptions(options);
 
   // Joined to the window (and so to its style sheet) only now: a control made under a
   // style sheet does not take its parent's font, and the labels size themselves to it.
   setParent(parent, windowFlags());
+}
+
+void LinkOptionsDialog::ShowOptions(const quillmere::ConversionOptions& options) {
+  const bool cleanMode = options.mode == quillmere::LinkingMode::kClean;
+  (cleanMode ? CleanMode : ClassicMode)->setChecked(true);
+  CleanSettings->setEnabled(cleanMode);
+  WholeWords->setChecked(options.wholeWords);
+  IgnoreCase->setChecked(options.ignoreCase);
+  for (auto [box, value] : {std::pair{MaxPerKeyword, options.maxPerKeyword}, std::pair{MaxPerUrl, options.maxPerUrl},
+                            std::pair{MaxPerFile, options.maxPerFile}}) {
+    box->setValue(static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max())));
+  }
+  PairUrls->setChecked(options.pairUrls);
+  SkippedElements->setText(SkippedElementsText(options.skippedElements));
+  SkippedElements->setCursorPosition(0);
+  NoFollow->setChecked(options.noFollow);
+  MarkLinks->setChecked(options.markLinks);
 }
 
 quillmere::ConversionOptions LinkOptionsDialog::Options() const {

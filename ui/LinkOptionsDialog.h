@@ -2,6 +2,9 @@
 // The "Link options" dialog behind the window's "Options..." button: the linking mode
 // (Classic or Clean) and the settings of clean mode, which are disabled while Classic is
 // chosen. It edits a copy; the caller takes Options() only when exec() was accepted.
+// Below them, three actions that belong to the window: "Unlink..." ends the dialog with
+// kUnlink (the settings shown are dropped, as with Cancel) for the window to take the
+// marked links out; "Save lists..." and "Load lists..." ask the window through signals.
 
 #include <QDialog>
 
@@ -18,6 +21,9 @@ class LinkOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // exec()'s result when the user chose "Unlink...".
+  static constexpr int kUnlink = 2;
+
   // Shows the mode and the clean settings of `options` (any mode but Clean as Classic:
   // the dialog offers no other).
   explicit LinkOptionsDialog(const quillmere::ConversionOptions& options, QWidget* parent = nullptr);
@@ -26,6 +32,8 @@ class LinkOptionsDialog : public QDialog {
   // Skipped elements are read from the comma-separated field, trimmed and lower-cased;
   // empty names are dropped, so an empty field skips no element.
   quillmere::ConversionOptions Options() const;
+  // Sets the controls to the mode and clean settings of `options` (loaded lists).
+  void ShowOptions(const quillmere::ConversionOptions& options);
 
   // The controls, top to bottom.
   QRadioButton* ClassicMode;
@@ -40,8 +48,16 @@ class LinkOptionsDialog : public QDialog {
   QLineEdit* SkippedElements;
   QCheckBox* NoFollow;
   QCheckBox* MarkLinks;
+  QPushButton* UnlinkButton;
+  QPushButton* SaveListsButton;
+  QPushButton* LoadListsButton;
   QPushButton* OkButton;
   QPushButton* CancelButton;
+
+ signals:
+  // "Save lists..." and "Load lists..." were pressed; the dialog stays open.
+  void SaveListsRequested();
+  void LoadListsRequested();
 
  private:
   const quillmere::ConversionOptions given_;

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "MessageBoxes.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "WebViewSandbox.h"
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
@@ -15,6 +17,13 @@ int main(int argc, char** argv) {
   // Started from a folder that has been removed since, the process has no current folder,
   // and the source list starts from the current folder: start it from home instead.
   if (!QFileInfo(QDir::currentPath()).isDir()) QDir::setCurrent(QDir::homePath());
+
+  // The web view would end the process the moment the window makes it, with no more than a
+  // line on a terminal nobody may be watching.
+  if (const QString problem = WebViewSandboxProblem(); !problem.isEmpty()) {
+    ShowErrorBox(problem.toStdString());
+    return 1;
+  }
 
   Form1 = new TForm1();
   Form1->show();

@@ -21,7 +21,10 @@ RunProgressDialog::RunProgressDialog(std::vector<QString> names, QWidget* parent
   setObjectName(QStringLiteral("RunProgressDialog"));
   const TApplication* app = Application();
   setWindowTitle(app ? app->Title() : QStringLiteral("Quillmere"));
-  setWindowModality(Qt::ApplicationModal);
+  // Not modal: a modal dialog would make the system drop the main window's close button
+  // (the desktop's close request never reaches a window a modal one blocks), and closing
+  // the window must cancel the run. The run's owner keeps input from the window instead.
+  setWindowModality(Qt::NonModal);
   // A title bar and a close button, nothing to resize or maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

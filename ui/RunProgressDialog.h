@@ -2,7 +2,8 @@
 // The dialog a long run shows: the file in hand and "File i of N", a bar by bytes, the
 // time so far and the time left, and Cancel. Escape and closing the dialog cancel too.
 // It does not close itself on a cancel: it says "Cancelling..." until the run has
-// stopped, and the run's owner closes it.
+// stopped, and the run's owner closes it. It is not modal; the owner keeps the window
+// from taking input while the run goes on.
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "ShellNamespaceModel.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 
 #include <QApplication>
@@ -204,6 +205,39 @@ void ShellNamespaceModel::Refresh(const QModelIndex& index) {
   node->listed = false;
   node->hasSubfolders = -1;
   ListSubfolders(node);
+}
+
+QModelIndex ShellNamespaceModel::NewFolder(const QModelIndex& parentIndex) {
+  Node* parent = NodeOf(parentIndex);
+  if (!parent->listed) ListSubfolders(parent);
+  // "New folder", or the first "New folder N" that is free, as file managers name it.
+  QString name = tr("New folder");
+  QString path = JoinFolder(parent->path, name);
+  for (int n = 2;; ++n) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) break;
+    if (errno != EEXIST) quillmere::RaiseInOutError(errno, path.toStdString(), "creating");
+    name = tr("New folder %1").arg(n);
+    path = JoinFolder(parent->path, name);
+  }
+
+  auto child = std::make_unique<Node>();
+  child->kind = Kind::Folder;
+  child->name = name;
+  child->path = path;
+  child->parent = parent;
+  child->listed = true;
+  child->hasSubfolders = 0;
+  const QCollator collator = FolderCollator();
+  int row = 0;
+  for (const auto& sibling : parent->children) {
+    if (sibling->kind != Kind::Folder || collator.compare(sibling->name, name) < 0) ++row;
+  }
+  beginInsertRows(parentIndex, row, row);
+  parent->children.insert(parent->children.begin() + row, std::move(child));
+  for (std::size_t i = 0; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
+  parent->hasSubfolders = 1;
+  endInsertRows();
+  return index(row, 0, parentIndex);
 }
 
 QVariant ShellNamespaceModel::data(const QModelIndex& index, int role) const {

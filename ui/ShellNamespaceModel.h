@@ -30,6 +30,10 @@ class ShellNamespaceModel : public QAbstractItemModel {
   Kind KindOf(const QModelIndex& index) const;
   // Forgets the node's sub-folders and reads them anew.
   void Refresh(const QModelIndex& index);
+  // Makes a folder "New folder" ("New folder 2", ... when taken) in the node's folder and
+  // returns its node, in its sorted place; the other nodes stay as they are. Throws
+  // EInOutError when the file system refuses.
+  QModelIndex NewFolder(const QModelIndex& parent);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;

@@ -6,6 +6,10 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <cerrno>
+
+#include "engine/EInOutError.h"
+
 #include "ShellNamespaceModel.h"
 
 TShellTreeView::TShellTreeView(QWidget* parent)
@@ -61,7 +65,23 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event) {
   const QPersistentModelIndex target(node);
   QMenu menu(this);
   menu.addAction(tr("Open"), this, [this, target] {
-    if (target.isValid()) QDesktopServices::openUrl(QUrl::fromLocalFile(model_->Path(target)));
+    if (!target.isValid()) return;
+    const QString path = model_->Path(target);
+    // Without a file manager (or anything else registered for folders) nothing opens;
+    // say so rather than nothing at all.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+      throw quillmere::EInOutError(ENOENT, "No program could be started to open " + path.toStdString() +
+                                               " (is a file manager installed?)");
+    }
+  });
+  menu.addAction(tr("New folder"), this, [this, target] {
+    if (!target.isValid()) return;
+    const QModelIndex created = model_->NewFolder(target);
+    expand(target);
+    setCurrentIndex(created);
+    scrollTo(created);
+    // Named at once, as a file manager does; Escape keeps "New folder".
+    edit(created);
   });
   QAction* rename = menu.addAction(tr("Rename"), this, [this, target] {
     if (target.isValid()) edit(target);

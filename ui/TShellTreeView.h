@@ -3,7 +3,9 @@
 // Every change of the selected folder raises Change, whether the user or the program made
 // it; a right-click selects the folder under the pointer before its context menu opens.
 // A folder's name can be edited in place (F2, a click on the selected folder, or
-// "Rename"), which renames it on disk.
+// "Rename"), which renames it on disk. The context menu also opens a folder in the file
+// manager (an error when nothing can open it), makes a new folder in it and reads its
+// sub-folders again.
 
 #include <QModelIndex>
 #include <QString>

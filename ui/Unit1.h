@@ -2,14 +2,18 @@
 // The main window: keyword and URL lists, source and destination folder trees, file
 // filter, five options, the "Link options" dialog, banner strip, and the handlers that
 // turn them into a conversion run. All of the program's state lives in these controls
-// and the dialog's last confirmed settings; nothing is saved.
+// and the dialog's last confirmed settings; nothing is saved unless the user saves the
+// lists. It starts at the size it is laid out at and may be made larger.
 
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "engine/ConversionJob.h"
 #include "engine/ConversionOptions.h"
 
+class AnchoredLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +38,7 @@ class TForm1 : public QWidget {
   // the way are shown in the error box and the window is built all the same. `webHost`
   // serves the banner and the help page.
   explicit TForm1(QWidget* parent = nullptr, const QString& webHost = DefaultWebHost());
+  ~TForm1() override;
 
   QString BannerAddress() const;
   QString HelpAddress() const;
@@ -73,25 +78,39 @@ class TForm1 : public QWidget {
   void ShellTreeView2Change(QObject* Sender, const QModelIndex& Node);
   void Button2Click(QObject* Sender);
   // Opens "Link options" on the settings last confirmed; OK keeps its values for the
-  // next runs, Cancel, Escape and closing it keep the old ones.
+  // next runs, Cancel, Escape and closing it keep the old ones. Its "Unlink..." takes the
+  // marked links out of the source folder's files into the destination folder (through
+  // RunConversion, checks first); "Save lists..." writes the lists, the five switches
+  // and the settings the dialog shows to a file (ListsFile.h); "Load lists..." puts a
+  // file's lists and switches into the window and its settings in force, and closes the
+  // dialog.
   void Button3Click(QObject* Sender);
   void FormCreate(QObject* Sender);
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+
   // Runs `job` to its end (Button1Click's last step), on a thread of its own behind a
   // progress dialog, after one question when the checks find something (see
   // WindowRun.h); a test may watch it go by.
   virtual void RunConversion(const quillmere::ConversionJob& job);
+  // The file "Save lists..." writes (`save`) or "Load lists..." reads, chosen in a file
+  // dialog over `parent`; "" when the user cancels.
+  virtual QString AskListsFile(QWidget* parent, bool save);
 
  private:
   // The job the controls describe, as "Start Conversion" runs it.
   quillmere::ConversionJob BuildJob() const;
+  // `options` with the five switches the check boxes show.
+  quillmere::ConversionOptions WithSwitches(quillmere::ConversionOptions options) const;
+  void RunUnlink();
 
   // Not a setting the user sees: the build's web host, or a test's loopback one.
   const QString webHost_;
   // The mode and clean settings last confirmed in "Link options" (at start, those of a
   // default ConversionOptions); its five switches are not used, the check boxes are.
   quillmere::ConversionOptions linkOptions_;
+  std::unique_ptr<AnchoredLayout> layout_;
 };
 
 // The one main window of the program, created at start-up.

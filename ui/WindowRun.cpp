@@ -14,14 +14,13 @@
 #include <utility>
 
 #include "MessageBoxes.h"
+#include "RunCheckBoxes.h"
 #include "RunProgressDialog.h"
 #include "engine/ConversionRun.h"
 #include "engine/EInOutError.h"
 #include "engine/RunReport.h"
 
 namespace {
-
-using quillmere::RunFinding;
 
 // Hears the run on its thread and hands all of it to the window's thread, where the
 // dialog lives.
@@ -109,31 +108,10 @@ class InputBlocker : public QObject {
   std::function<void()> onClose_;
 };
 
-QString Advice(const std::vector<RunFinding>& findings) {
-  for (const RunFinding& finding : findings) {
-    if (finding.kind == RunFinding::Kind::kMarkupKeywords) {
-      return QStringLiteral(
-          "The clean linking mode (\"Options...\") links only the text a reader sees and never inside a link.");
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
-RunQuestion QuestionFor(const std::vector<RunFinding>& findings) {
-  QString text = QStringLiteral("Before this conversion:\n");
-  for (const RunFinding& finding : findings) text += QStringLiteral("\n\u2022 ") + QString::fromStdString(finding.message);
-  text += QStringLiteral("\n\nConvert anyway?");
-  return {text, Advice(findings)};
-}
-
 void RunInWindow(QWidget* window, const quillmere::ConversionJob& job, const std::string& filter) {
-  const std::vector<RunFinding> findings = quillmere::CheckBeforeRun(job, filter);
-  if (!findings.empty()) {
-    const RunQuestion question = QuestionFor(findings);
-    if (!AskYesNoBox(question.text, question.advice)) return;
-  }
+  if (!ClearedToRun(job, filter)) return;
 
   std::vector<QString> names;
   names.reserve(job.fileNames.size());

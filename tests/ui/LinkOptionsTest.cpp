@@ -8,8 +8,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMetaType>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "LinkOptionsDialog.h"
@@ -40,17 +45,20 @@ Q_DECLARE_METATYPE(quillmere::ConversionOptions)
 
 namespace {
 
-// The window, with every job "Start Conversion" hands to the run kept before it runs.
+// The window, with every job "Start Conversion" hands to the run kept before it runs,
+// and the lists file chosen without a file dialog.
 class RecordingForm : public TForm1 {
  public:
   using TForm1::TForm1;
   std::vector<quillmere::ConversionJob> jobs;
+  QString listsFile;  // what the file dialog of "Save lists..." and "Load lists..." chooses
 
  protected:
   void RunConversion(const quillmere::ConversionJob& job) override {
     jobs.push_back(job);
     TForm1::RunConversion(job);
   }
+  QString AskListsFile(QWidget*, bool) override { return listsFile; }
 };
 
 RecordingForm* form = nullptr;
@@ -173,6 +181,10 @@ class LinkOptionsTest : public QObject {
   void cancelKeepsConfirmed();
   void cleanSettingsFollowMode();
   void newWindowStartsFromDefaults();
+  void unlinkGivesThePagesBack();
+  void listsSavedAndLoaded();
+  void badListsFileChangesNothing_data();
+  void badListsFileChangesNothing();
 };
 
 void LinkOptionsTest::init() {
@@ -198,7 +210,7 @@ void LinkOptionsTest::optionsButton() {
   QCOMPARE(button->objectName(), QStringLiteral("Button3"));
   QCOMPARE(button->parentWidget(), static_cast<QWidget*>(form));
   QCOMPARE(button->geometry(), QRect(347, 568, 88, 25));
-  QCOMPARE(button->text(), QStringLiteral("Options..."));
+  QCOMPARE(button->text(), QStringLiteral("&Options..."));
   QVERIFY(button->isVisible());
   QVERIFY(!button->isDefault());
   QVERIFY(!button->autoDefault());
@@ -234,6 +246,21 @@ void LinkOptionsTest::dialogDefaults() {
       QCOMPARE(control->font().family(), form->font().family());
     }
     QCOMPARE(dialog->palette().color(dialog->backgroundRole()), form->palette().color(form->backgroundRole()));
+    // Every button but OK and Cancel (Enter and Escape) and every caption of a field has
+    // a mnemonic of its own.
+    QMap<QChar, QString> mnemonics;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+      auto* button = qobject_cast<QAbstractButton*>(control);
+      auto* label = qobject_cast<QLabel*>(control);
+      if (control == dialog->OkButton || control == dialog->CancelButton) continue;
+      if (!button && !(label && label->buddy())) continue;
+      const QString text = button ? button->text() : label->text();
+      const qsizetype amp = text.indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(control->objectName()));
+      const QChar key = text[amp + 1].toLower();
+      QVERIFY2(!mnemonics.contains(key), qPrintable(control->objectName() + " and " + mnemonics.value(key)));
+      mnemonics.insert(key, control->objectName());
+    }
 
     // What a default ConversionOptions says, shown in the controls.
     QVERIFY(dialog->ClassicMode->isChecked());
@@ -489,6 +516,170 @@ void LinkOptionsTest::newWindowStartsFromDefaults() {
   QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(RunOptions()));
+}
+
+void LinkOptionsTest::unlinkGivesThePagesBack() {
+  const QByteArray page = uitest::ReadFile(OnDesktop("site/page.htm"));
+  // A clean run from site/ into out/ marks its links.
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    Click(dialog->CleanMode);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+  }));
+  QCOMPARE(ClickStart(form).last().text, QStringLiteral("Operation Accomplished!"));
+  QVERIFY(uitest::ReadFile(OnDesktop("out/page.html")).contains("data-quillmere"));
+
+  // "Unlink..." from out/ into back/ takes them out again.
+  QDir(Desktop()).mkdir(QStringLiteral("back"));
+  TShellTreeView* source = form->ShellTreeView1;
+  TShellTreeView* destination = form->ShellTreeView2;
+  source->setCurrentIndex(Child(source, source->Namespace()->RootIndex(), QStringLiteral("out")));
+  destination->Namespace()->Refresh(destination->Namespace()->RootIndex());  // the tree learns of back/
+  destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("back")));
+  QCOMPARE(destination->Path(), OnDesktop("back"));
+  std::optional<uitest::ModalAnswerer> answerer;
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    Click(dialog->ClassicMode);  // dropped: Unlink confirms nothing
+    QTest::mouseClick(dialog->UnlinkButton, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), LinkOptionsDialog::kUnlink);
+    answerer.emplace();  // for the run's end, once the dialog is gone
+  }));
+  QVERIFY(answerer);
+  QCOMPARE(answerer->Seen().size(), 1);
+  QCOMPARE(answerer->Seen().first().text, QStringLiteral("Operation Accomplished!"));
+  answerer.reset();
+  QCOMPARE(form->jobs.size(), std::size_t{2});
+  const quillmere::ConversionJob& unlink = form->jobs[1];
+  QVERIFY(unlink.options.mode == LinkingMode::kUnlink);
+  QCOMPARE(QString::fromStdString(unlink.sourceFolder), OnDesktop("out"));
+  QCOMPARE(QString::fromStdString(unlink.destinationFolder), OnDesktop("back"));
+  QVERIFY(!unlink.options.convertToHtml);
+  QCOMPARE(uitest::FolderEntries(OnDesktop("back")), QStringList{"page.html"});
+  QCOMPARE(uitest::ReadFile(OnDesktop("back/page.html")), page);
+
+  // The confirmed settings are still those of before.
+  ClickStart(form, QMessageBox::Yes);
+  QVERIFY(form->jobs.back().options.mode == LinkingMode::kClean);
+}
+
+void LinkOptionsTest::listsSavedAndLoaded() {
+  // Every setting away from its default, lists with a blank line, a non-breaking space
+  // and no line end at the close.
+  const QString keywords = QStringLiteral("Quillmere\n\nquill\u00A0mere\n  spaced ");
+  const QString urls = QStringLiteral("http://example.com/q\nhttps://example.org/\u00E9");
+  form->Memo1->setPlainText(keywords);
+  form->Memo2->setPlainText(urls);
+  for (QCheckBox* box : {form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5}) {
+    Click(box);
+  }
+  const ConversionOptions saved = [] {
+    ConversionOptions o;
+    o.insertLineBreaks = true;
+    o.mode = LinkingMode::kClean;
+    o.wholeWords = false;
+    o.ignoreCase = true;
+    o.maxPerKeyword = 3;
+    o.maxPerUrl = 4;
+    o.maxPerFile = 5;
+    o.pairUrls = true;
+    o.skippedElements = {"div", "h1"};
+    o.noFollow = true;
+    o.markLinks = false;
+    return o;
+  }();
+  form->listsFile = uitest::HomeFolder() + QStringLiteral("/lists.json");
+  // Saved as the dialog shows the settings, before OK.
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    Click(dialog->CleanMode);
+    for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
+                           dialog->MarkLinks}) {
+      Click(box);
+    }
+    Retype(dialog->MaxPerKeyword, QStringLiteral("3"));
+    Retype(dialog->MaxPerUrl, QStringLiteral("4"));
+    Retype(dialog->MaxPerFile, QStringLiteral("5"));
+    Retype(dialog->SkippedElements, QStringLiteral("div, H1"));
+    QTest::mouseClick(dialog->SaveListsButton, Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+  }));
+
+  // The file, read by another JSON reader, holds what the window showed.
+  const QJsonObject file = QJsonDocument::fromJson(uitest::ReadFile(form->listsFile)).object();
+  QCOMPARE(file.value(QStringLiteral("quillmere-lists")).toInt(), 1);
+  QCOMPARE(file.value(QStringLiteral("keywords")).toArray().size(), 4);
+  QCOMPARE(file.value(QStringLiteral("keywords")).toArray().at(2).toString(), QStringLiteral("quill\u00A0mere"));
+  const QJsonObject options = file.value(QStringLiteral("options")).toObject();
+  QCOMPARE(options.value(QStringLiteral("mode")).toString(), QStringLiteral("clean"));
+  QCOMPARE(options.value(QStringLiteral("convertToHtml")).toBool(), false);
+  QCOMPARE(options.value(QStringLiteral("maxPerFile")).toInt(), 5);
+
+  // A fresh window loads it: lists, switches and settings, in force for the next run.
+  uitest::CloseWindow(form);
+  init();
+  form->listsFile = uitest::HomeFolder() + QStringLiteral("/lists.json");
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    QTest::mouseClick(dialog->LoadListsButton, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  }));
+  QCOMPARE(form->Memo1->toPlainText(), QString(keywords).replace(QChar(0xA0), QLatin1Char(' ')));
+  QCOMPARE(form->Memo2->toPlainText(), urls);
+  ClickStart(form, QMessageBox::Yes);
+  QCOMPARE(form->jobs.size(), std::size_t{1});
+  const quillmere::ConversionJob& job = form->jobs[0];
+  QCOMPARE(Describe(job.options), Describe(saved));
+  QCOMPARE(job.keywords.size(), std::size_t{4});
+  QCOMPARE(job.keywords[2], std::string("quill\xC2\xA0mere"));
+  QCOMPARE(job.keywords[3], std::string("  spaced "));
+  // The dialog opens on them, too.
+  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+    QVERIFY(dialog->CleanMode->isChecked());
+    QCOMPARE(dialog->SkippedElements->text(), QStringLiteral("div, h1"));
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+  }));
+}
+
+void LinkOptionsTest::badListsFileChangesNothing_data() {
+  QTest::addColumn<QByteArray>("content");  // empty: no such file
+  QTest::addColumn<QString>("fault");
+  QTest::newRow("no such file") << QByteArray() << "Cannot read the lists";
+  QTest::newRow("not JSON") << QByteArray("keywords: a") << "(not JSON)";
+  QTest::newRow("no version") << QByteArray(R"({"keywords": ["a"]})") << "version";
+  QTest::newRow("a later version") << QByteArray(R"({"quillmere-lists": 2})") << "version 2";
+  QTest::newRow("keywords not text") << QByteArray(R"({"quillmere-lists": 1, "keywords": ["a", 1]})")
+                                     << "\"keywords\"";
+  QTest::newRow("unknown mode") << QByteArray(R"({"quillmere-lists": 1, "options": {"mode": "unlink"}})")
+                                << "\"mode\"";
+  QTest::newRow("negative limit") << QByteArray(R"({"quillmere-lists": 1, "options": {"maxPerUrl": -1}})")
+                                  << "\"maxPerUrl\"";
+  QTest::newRow("a switch as text") << QByteArray(R"({"quillmere-lists": 1, "options": {"pairUrls": "yes"}})")
+                                    << "\"pairUrls\"";
+}
+
+void LinkOptionsTest::badListsFileChangesNothing() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, fault);
+  form->listsFile = uitest::HomeFolder() + QStringLiteral("/bad.json");
+  QFile::remove(form->listsFile);
+  if (!content.isEmpty()) WriteFile(form->listsFile, content);
+  const QString keywords = form->Memo1->toPlainText();
+  QList<uitest::SeenBox> seen;
+  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+    Click(dialog->CleanMode);
+    {
+      uitest::ModalAnswerer boxes;  // the error box comes up over the dialog
+      QTest::mouseClick(dialog->LoadListsButton, Qt::LeftButton);
+      seen = boxes.Seen();
+    }
+    QVERIFY(!seen.isEmpty());
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+  }));
+  QCOMPARE(seen.size(), 1);
+  QCOMPARE(seen[0].icon, QMessageBox::Critical);
+  QVERIFY2(seen[0].text.contains(fault), qPrintable(seen[0].text));
+  QCOMPARE(form->Memo1->toPlainText(), keywords);
+  QVERIFY(form->CheckBox1->isChecked());
 }
 
 int main(int argc, char** argv) { return uitest::RunWindowTests<LinkOptionsTest>(argc, argv); }

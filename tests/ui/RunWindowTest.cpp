@@ -18,6 +18,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextTable>
 
 #include <atomic>
 #include <csignal>
@@ -88,6 +96,8 @@ class RunWindowTest : public QObject {
 
   void questionAnsweredBothWays();
   void noQuestionWhenNothingIsFound();
+  void checksBeforeARun_data();
+  void checksBeforeARun();
   void longRunShowsProgressAndCancels_data();
   void longRunShowsProgressAndCancels();
   void detailsAfterARun();
@@ -152,6 +162,90 @@ void RunWindowTest::noQuestionWhenNothingIsFound() {
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(FolderEntries(OnDesktop("out")), (QStringList{"A.html", "b.html", "c.html", "d.html"}));
+}
+
+void RunWindowTest::checksBeforeARun_data() {
+  // What is wrong (made after the folders were chosen: source site/, destination out/),
+  // how a question is answered, the boxes shown (icon, buttons, the start of the text) and
+  // what out/ holds afterwards ("-": out/ does not exist).
+  QTest::addColumn<QString>("problem");
+  QTest::addColumn<QMessageBox::StandardButton>("answer");
+  QTest::addColumn<QStringList>("boxes");  // "icon|buttons|text"
+  QTest::addColumn<QStringList>("outputs");
+  const QString site = OnDesktop("site"), out = OnDesktop("out");
+  QTest::newRow("source missing") << "source missing" << QMessageBox::Yes
+                                  << QStringList{"error|1|Source folder does not exist: " + site} << QStringList{};
+  QTest::newRow("source not a folder") << "source a file" << QMessageBox::Yes
+                                       << QStringList{"error|1|Source is not a folder: " + site} << QStringList{};
+  QTest::newRow("destination missing, not created")
+      << "destination missing" << QMessageBox::No
+      << QStringList{"question|2|Destination folder does not exist: " + out + "\n\nCreate it?"} << QStringList{"-"};
+  QTest::newRow("destination missing, created")
+      << "destination missing" << QMessageBox::Yes
+      << QStringList{"question|2|Destination folder does not exist: " + out + "\n\nCreate it?",
+                     "none|1|Operation Accomplished!"}
+      << QStringList{"a.html"};
+  QTest::newRow("destination not writable")
+      << "destination read-only" << QMessageBox::Yes
+      << QStringList{"error|1|Destination folder is not writable: " + out} << QStringList{};
+  QTest::newRow("no files: a message, no question")
+      << "no files" << QMessageBox::Yes << QStringList{"none|1|No file in " + site + " matches the filter"}
+      << QStringList{};
+  QTest::newRow("no files and no destination: nothing made")
+      << "no files, destination missing" << QMessageBox::Yes
+      << QStringList{"none|1|No file in " + site + " matches the filter"} << QStringList{"-"};
+  QTest::newRow("the one question, refused")
+      << "outputs exist" << QMessageBox::No
+      << QStringList{"question|2|Before this conversion:\n\n\u2022 1 file in the destination already exists"}
+      << QStringList{"a.html"};
+}
+
+void RunWindowTest::checksBeforeARun() {
+  QFETCH(QString, problem);
+  QFETCH(QMessageBox::StandardButton, answer);
+  QFETCH(QStringList, boxes);
+  QFETCH(QStringList, outputs);
+  WriteFile(OnDesktop("site/a.htm"), "<body>\n<p>Quillmere</p>\n</body>\n");
+  Select(Form1->ShellTreeView1, QStringLiteral("site"));
+  Select(Form1->ShellTreeView2, QStringLiteral("out"));
+  if (problem == QStringLiteral("source missing")) QVERIFY(QDir(OnDesktop("site")).removeRecursively());
+  if (problem == QStringLiteral("source a file")) {
+    QVERIFY(QDir(OnDesktop("site")).removeRecursively());
+    WriteFile(OnDesktop("site"), "not a folder");
+  }
+  if (problem.contains(QStringLiteral("destination missing"))) QVERIFY(QDir(OnDesktop("out")).removeRecursively());
+  if (problem == QStringLiteral("destination read-only")) {
+    if (::geteuid() == 0) QSKIP("root writes into a folder without write permission");
+    QVERIFY(QFile::setPermissions(OnDesktop("out"), QFile::ReadOwner | QFile::ExeOwner));
+  }
+  if (problem.startsWith(QStringLiteral("no files"))) Form1->Edit1->setText(QStringLiteral("*.none"));
+  if (problem == QStringLiteral("outputs exist")) WriteFile(OnDesktop("out/a.html"), "older");
+  const QByteArray before = ReadFile(OnDesktop("out/a.html"));
+
+  const QList<uitest::SeenBox> seen = ClickStart(Form1, answer);
+  QFile::setPermissions(OnDesktop("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QStringList shown;
+  for (const uitest::SeenBox& box : seen) {
+    const QString icon = box.icon == QMessageBox::Critical  ? QStringLiteral("error")
+                         : box.icon == QMessageBox::Warning ? QStringLiteral("question")
+                                                            : QStringLiteral("none");
+    shown.append(icon + QLatin1Char('|') + QString::number(box.buttons) + QLatin1Char('|') + box.text);
+  }
+  QCOMPARE(shown.size(), boxes.size());
+  for (qsizetype i = 0; i < boxes.size(); ++i) QVERIFY2(shown[i].startsWith(boxes[i]), qPrintable(shown[i]));
+  // Each cause is named once.
+  for (const QString& text : shown) {
+    for (const QString& box : boxes) {
+      const QString cause = box.section(QLatin1Char('|'), 2).section(QLatin1Char(':'), 0, 0);
+      QVERIFY2(text.count(cause) <= 1, qPrintable(text));
+    }
+  }
+  if (outputs == QStringList{"-"}) {
+    QVERIFY(!QFileInfo::exists(OnDesktop("out")));
+  } else {
+    QCOMPARE(FolderEntries(OnDesktop("out")), outputs);
+    if (answer == QMessageBox::No && !outputs.isEmpty()) QCOMPARE(ReadFile(OnDesktop("out/a.html")), before);
+  }
 }
 
 void RunWindowTest::longRunShowsProgressAndCancels_data() {
@@ -219,6 +313,9 @@ void RunWindowTest::longRunShowsProgressAndCancels() {
     } else if (how == QStringLiteral("escape")) {
       QTest::keyClick(dialog, Qt::Key_Escape);
     } else {
+      // The desktop drops a close request for a window that a modal one blocks, so the
+      // dialog must not be modal for the window's close button to reach the run.
+      QCOMPARE(QGuiApplication::modalWindow(), nullptr);
       QCloseEvent close;
       QApplication::sendEvent(Form1, &close);
       QVERIFY(!close.isAccepted());
@@ -274,8 +371,6 @@ void RunWindowTest::errorsSayWhere_data() {
   QTest::addColumn<QString>("doing");
   QTest::addColumn<QString>("path");  // on the desktop
   QTest::addColumn<QStringList>("finished");
-  QTest::newRow("missing destination") << "missing" << "Invalid filename." << "creating" << "out/A.html"
-                                       << QStringList{};
   QTest::newRow("vanished source") << "vanished" << "File not found." << "reading" << "c.txt"
                                    << QStringList{"A.html", "b.htm"};
   QTest::newRow("read-only output") << "read-only" << "File access denied." << "creating" << "out/b.html"
@@ -289,7 +384,6 @@ void RunWindowTest::errorsSayWhere() {
   QFETCH(QString, path);
   QFETCH(QStringList, finished);
   Select(Form1->ShellTreeView2, QStringLiteral("out"));
-  if (problem == QStringLiteral("missing")) QVERIFY(QDir(OnDesktop("out")).removeRecursively());
   if (problem == QStringLiteral("vanished")) QVERIFY(QFile::remove(OnDesktop("c.txt")));
   if (problem == QStringLiteral("read-only")) {
     WriteFile(OnDesktop("out/b.html"), "old");
@@ -339,13 +433,45 @@ void RunWindowTest::offlineHelp() {
   for (const char* part : {"The window", "Command line", "Which files a run takes", "Start Conversion"}) {
     QVERIFY2(text.contains(QLatin1String(part)), part);
   }
-  for (const char* part : {"Tests and fuzzing", "Dependencies", "Tests of the window"}) {
+  // A user's guide: nothing about building, installing or testing the program.
+  for (const char* part : {"Tests and fuzzing", "Dependencies", "Tests of the window", "Installing into", "cmake ",
+                           "apt-get", "scripts/", "./run.sh"}) {
     QVERIFY2(!text.contains(QLatin1String(part)), part);
   }
+  // On the screen whole, even a small one (the test's screen is 800 by 600).
+  const QRect screen = help->screen()->availableGeometry();
+  QVERIFY2(screen.contains(help->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(help->x())
+                                                             .arg(help->y())
+                                                             .arg(help->width())
+                                                             .arg(help->height())));
+  // Every picture scaled down, framed and captioned.
+  int pictures = 0;
+  for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isImageFormat()) continue;
+      ++pictures;
+      const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+      QVERIFY2(image.width() > 0 && image.width() <= 360, qPrintable(image.name()));
+      QVERIFY2(QTextCursor(block).currentTable(), qPrintable(image.name()));
+    }
+  }
+  QVERIFY(pictures > 0);
+  QVERIFY(text.contains(QStringLiteral("Picture: The Quillmere window")));
   QCOMPARE(answerer.Seen().size(), 0);
   // A second click brings the same window back.
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   QCOMPARE(form->findChildren<HelpWindow*>().size(), 1);
+  // Escape closes it, and so does Ctrl+W.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL, Qt::Key_W)}) {
+    QPointer<HelpWindow> shown = form->findChild<HelpWindow*>();
+    QVERIFY(shown);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QTest::keyClick(shown, keys.key(), keys.keyboardModifiers());
+    QTRY_VERIFY2(!shown, qPrintable(QKeySequence(keys).toString() + " active: " + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString("none"))));
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+  }
   qputenv("PATH", path);
   if (!browser.isEmpty()) qputenv("BROWSER", browser);
 }

@@ -1,7 +1,13 @@
 // The main window driven as a user drives it: its controls and defaults, start-up, the
 // filter, the folder trees, runs that succeed and fail, Help, and the banner strip.
 
+#include <unistd.h>
+
 #include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -11,12 +17,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include "ShellNamespaceModel.h"
@@ -27,6 +35,7 @@
 #include "TWebBrowser.h"
 #include "UiTestSupport.h"
 #include "Unit1.h"
+#include "WebViewSandbox.h"
 
 using uitest::Child;
 using uitest::ClickStart;
@@ -123,6 +132,7 @@ class WindowTest : public QObject {
   void controls_data();
   void controls();
   void keyboard();
+  void resizing();
   void startUp();
   void filterEdit_data();
   void filterEdit();
@@ -132,12 +142,15 @@ class WindowTest : public QObject {
   void refusedSourceFolder();
   void renameInPlace_data();
   void renameInPlace();
+  void newFolderAndOpen();
   void longFill();
   void runWritesOutputs();
   void runOptions_data();
   void runOptions();
   void runFailure();
   void help();
+  void webViewAsRoot_data();
+  void webViewAsRoot();
   void bannerFromSite();
   void bannerRefused();
   void bannerSilent();
@@ -153,15 +166,16 @@ void WindowTest::cleanup() { uitest::CloseWindow(Form1); }
 
 void WindowTest::windowSettings() {
   QCOMPARE(Form1->windowTitle(), QStringLiteral("Quillmere"));
+  // Starts at the size it is laid out at, which is also the smallest; it may grow and
+  // be maximised.
   QCOMPARE(Form1->size(), QSize(673, 615));
-  // Fixed size: the frame cannot be dragged larger or smaller, and there is no maximise.
   QCOMPARE(Form1->minimumSize(), QSize(673, 615));
-  QCOMPARE(Form1->maximumSize(), QSize(673, 615));
+  QCOMPARE(Form1->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   const Qt::WindowFlags flags = Form1->windowFlags();
   QVERIFY(flags.testFlag(Qt::WindowTitleHint));
   QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(!Form1->windowIcon().isNull());
 
   // Every control uses the window's font: Tahoma, or the system's sans, at 13 pixels.
@@ -205,25 +219,25 @@ void WindowTest::controls_data() {
     QTest::newRow(name) << bounds << text << exact << ticked;
   };
   row("Label1", {280, 499, -1, 0}, kSourceCaption, false);
-  row("Label2", {8, 104, -1, 0}, QStringLiteral("Keywords :"));
-  row("Label3", {152, 104, -1, 0}, QStringLiteral("URLs :"));
-  row("Label4", {8, 501, -1, 0}, QStringLiteral("File Filter :"));
-  row("Label5", {360, 284, -1, 0}, QStringLiteral("Destination Directory:"));
-  row("Label6", {360, 104, -1, 0}, QStringLiteral("Source Directory:"));
+  row("Label2", {8, 104, -1, 0}, QStringLiteral("&Keywords :"));
+  row("Label3", {152, 104, -1, 0}, QStringLiteral("&URLs :"));
+  row("Label4", {8, 501, -1, 0}, QStringLiteral("File &Filter :"));
+  row("Label5", {360, 284, -1, 0}, QStringLiteral("Des&tination Directory:"));
+  row("Label6", {360, 104, -1, 0}, QStringLiteral("Source &Directory:"));
   row("Label7", {280, 523, -1, 0}, kDestinationCaption, false);
   row("Memo1", {8, 120, 137, 369}, QString());
   row("Memo2", {152, 120, 201, 369}, QString());
   row("ShellTreeView1", {360, 120, 313, 161}, QString());
-  row("Button1", {440, 568, 139, 25}, QStringLiteral("Start Conversion"));
+  row("Button1", {440, 568, 139, 25}, QStringLiteral("&Start Conversion"));
   row("FileListBox1", {224, 296, 145, 97}, QString());
   row("Edit1", {76, 498, 181, 24}, QStringLiteral("*.htm;*.html;*.txt;*.php"));
-  row("CheckBox1", {8, 528, 249, 17}, QStringLiteral("Convert files to HTML"), true, 1);
+  row("CheckBox1", {8, 528, 249, 17}, QStringLiteral("&Convert files to HTML"), true, 1);
   row("ShellTreeView2", {360, 304, 313, 185}, QString());
-  row("CheckBox2", {8, 544, 249, 17}, QStringLiteral("Open in a new window"), true, 1);
-  row("CheckBox3", {8, 560, 249, 17}, QStringLiteral("Hide link on status bar"), true, 1);
-  row("CheckBox4", {8, 576, 249, 17}, QStringLiteral("Only with in body tag"), true, 1);
-  row("CheckBox5", {8, 592, 257, 17}, QStringLiteral("Insert line breaks"), true, 0);
-  row("Button2", {584, 568, 75, 23}, QStringLiteral("Help"));
+  row("CheckBox2", {8, 544, 249, 17}, QStringLiteral("Open in a &new window"), true, 1);
+  row("CheckBox3", {8, 560, 249, 17}, QStringLiteral("Hide link on status &bar"), true, 1);
+  row("CheckBox4", {8, 576, 249, 17}, QStringLiteral("Only with in bod&y tag"), true, 1);
+  row("CheckBox5", {8, 592, 257, 17}, QStringLiteral("Insert line b&reaks"), true, 0);
+  row("Button2", {584, 568, 75, 23}, QStringLiteral("&Help"));
   row("WB", {8, 8, 657, 97}, QString());
 }
 
@@ -266,16 +280,47 @@ void WindowTest::keyboard() {
   Form1->Memo1->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
 
-  // Tab walks the controls in their order, past the hidden list box, ending in the banner;
-  // "Options..." comes right before "Start Conversion".
-  const QList<QWidget*> order{Form1->Memo2,     Form1->ShellTreeView1, Form1->Button3, Form1->Button1,
-                              Form1->Edit1,     Form1->CheckBox1,      Form1->ShellTreeView2,
-                              Form1->CheckBox2, Form1->CheckBox3,      Form1->CheckBox4,
-                              Form1->CheckBox5, Form1->Button2,        Form1->WB};
+  // Tab reads the window as it is laid out, past the hidden list box: the lists and the
+  // trees, the filter and the options under the lists, the buttons, the banner last.
+  const QList<QWidget*> order{Form1->Memo2,     Form1->ShellTreeView1, Form1->ShellTreeView2, Form1->Edit1,
+                              Form1->CheckBox1, Form1->CheckBox2,      Form1->CheckBox3,      Form1->CheckBox4,
+                              Form1->CheckBox5, Form1->Button3,        Form1->Button1,        Form1->Button2,
+                              Form1->WB};
   for (QWidget* expected : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(ControlOf(Form1, QApplication::focusWidget())->objectName(), expected->objectName());
   }
+  // ... and Shift+Tab walks it back (from "Help": the banner's page keeps Shift+Tab).
+  Form1->Button2->setFocus();
+  for (qsizetype i = order.size() - 3; i >= 0; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(ControlOf(Form1, QApplication::focusWidget())->objectName(), order[i]->objectName());
+  }
+
+  // Every button and every label over a control has a mnemonic of its own, and a label's
+  // takes the focus to its control.
+  QMap<QChar, QString> mnemonics;
+  for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!button && !(label && label->buddy())) continue;
+    const QString text = button ? button->text() : label->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(control->objectName()));
+    const QChar key = text[amp + 1].toLower();
+    QVERIFY2(!mnemonics.contains(key), qPrintable(control->objectName() + " and " + mnemonics.value(key)));
+    mnemonics.insert(key, control->objectName());
+  }
+  QCOMPARE(Form1->Label2->buddy(), Form1->Memo1);
+  Form1->Button2->setFocus();
+  QTest::keyClick(Form1, Qt::Key_F, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), Form1->Edit1);
+  QTest::keyClick(Form1, Qt::Key_T, Qt::AltModifier);
+  QCOMPARE(ControlOf(Form1, QApplication::focusWidget()), Form1->ShellTreeView2);
+  // A check box's mnemonic ticks it.
+  QTest::keyClick(Form1, Qt::Key_R, Qt::AltModifier);
+  QTRY_VERIFY(Form1->CheckBox5->isChecked());
+  Form1->CheckBox5->setChecked(false);
 
   // Enter and Escape in the filter or on a check box start nothing; Enter in a list
   // starts a new line there.
@@ -296,6 +341,57 @@ void WindowTest::keyboard() {
   QTest::keyClick(Form1->Memo1, Qt::Key_Return);
   QTest::keyClicks(Form1->Memo1, QStringLiteral("two"));
   QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("one\ntwo"));
+}
+
+void WindowTest::resizing() {
+  struct Place {
+    QWidget* control;
+    QRect designed;
+  };
+  QList<Place> places;
+  for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    places.append({control, control->geometry()});
+  }
+  auto now = [](const QWidget* control) { return control->geometry(); };
+  const QRect banner = now(Form1->WB);
+  const QRect keywords = now(Form1->Memo1), urls = now(Form1->Memo2);
+  const QRect source = now(Form1->ShellTreeView1), destination = now(Form1->ShellTreeView2);
+  const QRect start = now(Form1->Button1), filter = now(Form1->Edit1), lastBox = now(Form1->CheckBox5);
+
+  const int dw = 327, dh = 185;
+  Form1->resize(673 + dw, 615 + dh);
+  QTRY_COMPARE(Form1->size(), QSize(673 + dw, 615 + dh));
+  // The banner widens and keeps its height; the lists and the trees take the room.
+  QCOMPARE(now(Form1->WB), QRect(banner.topLeft(), QSize(banner.width() + dw, banner.height())));
+  QCOMPARE(now(Form1->Memo1).height(), keywords.height() + dh);
+  QVERIFY(now(Form1->Memo1).width() > keywords.width());
+  QVERIFY(now(Form1->Memo2).width() > urls.width());
+  QCOMPARE(now(Form1->ShellTreeView1).height() + now(Form1->ShellTreeView2).height(),
+           source.height() + destination.height() + dh);
+  QVERIFY(now(Form1->ShellTreeView1).width() > source.width());
+  // The trees keep to the right edge; the buttons to the lower right corner, what lies
+  // under the lists to the bottom.
+  QCOMPARE(Form1->width() - now(Form1->ShellTreeView2).right(), 673 - destination.right());
+  QCOMPARE(now(Form1->Button1), start.translated(dw, dh));
+  QCOMPARE(now(Form1->Edit1), filter.translated(0, dh));
+  QCOMPARE(now(Form1->CheckBox5), lastBox.translated(0, dh));
+  // Nothing shown overlaps anything it did not overlap before, and all of it lies in the
+  // window.
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    QWidget* a = places[i].control;
+    if (!a->isVisible()) continue;
+    QVERIFY2(Form1->rect().contains(a->geometry()), qPrintable(a->objectName()));
+    for (qsizetype j = i + 1; j < places.size(); ++j) {
+      QWidget* b = places[j].control;
+      if (!b->isVisible() || places[i].designed.intersects(places[j].designed)) continue;
+      QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + " overlaps " + b->objectName()));
+    }
+  }
+
+  // Back at its first size, every control is where it was; it cannot be made smaller.
+  Form1->resize(400, 300);
+  QTRY_COMPARE(Form1->size(), QSize(673, 615));
+  for (const Place& place : places) QCOMPARE(place.control->geometry(), place.designed);
 }
 
 void WindowTest::startUp() {
@@ -499,6 +595,76 @@ void WindowTest::renameInPlace() {
   }
 }
 
+void WindowTest::newFolderAndOpen() {
+  TShellTreeView* tree = Form1->ShellTreeView2;
+  const QModelIndex out = Child(tree, tree->Namespace()->RootIndex(), "site");
+  // Picks `entry` from the next context menu of "site" once it is up.
+  auto fromMenu = [&](const QString& entry) {
+    QTimer hand;
+    hand.setInterval(20);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      hand.stop();
+      for (QAction* action : menu->actions()) {
+        if (action->text() == entry) action->trigger();
+      }
+      menu->close();
+    });
+    hand.start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, tree->visualRect(out).center(),
+                            tree->viewport()->mapToGlobal(tree->visualRect(out).center()));
+    QApplication::sendEvent(tree->viewport(), &event);
+  };
+
+  // "New folder" makes it on disk, twice under two names, selects the new one and opens
+  // it for naming.
+  fromMenu(QStringLiteral("New folder"));
+  QVERIFY(QFileInfo(OnDesktop("site/New folder")).isDir());
+  QCOMPARE(tree->Path(), OnDesktop("site/New folder"));
+  QCOMPARE(Form1->Label7->text(), kDestinationCaption + OnDesktop("site/New folder"));
+  QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  tree->setCurrentIndex(out);
+  fromMenu(QStringLiteral("New folder"));
+  QCOMPARE(FolderEntries(OnDesktop("site")), (QStringList{"New folder", "New folder 2", "page.htm"}));
+  QCOMPARE(tree->Path(), OnDesktop("site/New folder 2"));
+  QStringList shown;
+  for (int row = 0; row < tree->model()->rowCount(out); ++row) shown.append(tree->model()->index(row, 0, out).data().toString());
+  QCOMPARE(shown, (QStringList{"New folder", "New folder 2"}));
+
+  // An error box seen while `act` runs: its icon and text (a modal hand, since a box
+  // answerer would close the context menu too).
+  auto errorBox = [](const std::function<void()>& act) {
+    QPair<QMessageBox::Icon, QString> seen{QMessageBox::NoIcon, QString()};
+    uitest::ModalHand hand([&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) seen = {box->icon(), box->text()};
+    });
+    act();
+    return seen;
+  };
+
+  // "New folder" where the file system refuses: the error box, nothing made.
+  tree->setCurrentIndex(out);
+  QVERIFY(QFile::setPermissions(OnDesktop("site"), QFile::ReadOwner | QFile::ExeOwner));
+  if (::geteuid() != 0) {
+    const auto refused = errorBox([&] { fromMenu(QStringLiteral("New folder")); });
+    QCOMPARE(refused.first, QMessageBox::Critical);
+    QCOMPARE(FolderEntries(OnDesktop("site")).size(), 3);
+  }
+  QFile::setPermissions(OnDesktop("site"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  // "Open" with nothing to open a folder with: the error box says so.
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", HomeFolder().toUtf8() + "/no-programs");
+  const auto box = errorBox([&] { fromMenu(QStringLiteral("Open")); });
+  qputenv("PATH", path);
+  QCOMPARE(box.first, QMessageBox::Critical);
+  QVERIFY2(box.second.startsWith(QStringLiteral("No program could be started to open ") + OnDesktop("site")),
+           qPrintable(box.second));
+}
+
 void WindowTest::longFill() {
   for (int i = 0; i < 150; ++i) {
     WriteFile(OnDesktop(QStringLiteral("site/p%1.htm").arg(i, 3, 10, QLatin1Char('0'))), "x\r\n");
@@ -596,24 +762,24 @@ void WindowTest::runFailure() {
   ClickNode(destination, Child(destination, destination->Namespace()->RootIndex(), "out"));
   Form1->Memo1->setPlainText(QStringLiteral("Quillmere"));
   Form1->Memo2->setPlainText(QStringLiteral("http://example.com/q"));
-  // The destination goes away after it was chosen.
-  QVERIFY(QDir(OnDesktop("out")).removeRecursively());
+  // A listed source goes away after the list was read: the checks cannot see it (a
+  // missing destination they do see; RunWindowTest's checksBeforeARun).
+  QVERIFY(QFile::remove(OnDesktop("c.txt")));
   const QStringList before = Snapshot(Form1);
 
   const QList<uitest::SeenBox> boxes = ClickStart(Form1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-  QCOMPARE(boxes[0].text, QStringLiteral("Invalid filename."));
-  QCOMPARE(boxes[0].informativeText, QStringLiteral("While creating ") + OnDesktop("out/A.html") + QLatin1Char('.'));
+  QCOMPARE(boxes[0].text, QStringLiteral("File not found."));
+  QCOMPARE(boxes[0].informativeText, QStringLiteral("While reading ") + OnDesktop("c.txt") + QLatin1Char('.'));
   QCOMPARE(boxes[0].buttons, 1);
   QCOMPARE(Snapshot(Form1), before);
 
-  // The program carries on: with the folder back, the same settings run to the end.
-  QVERIFY(QDir(Desktop()).mkdir(QStringLiteral("out")));
-  const QList<uitest::SeenBox> again = ClickStart(Form1);
-  QCOMPARE(again.size(), 1);
-  QCOMPARE(again[0].text, QStringLiteral("Operation Accomplished!"));
+  // The program carries on: with the file back, the same settings run to the end.
+  WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>Quillmere c</p>\r\n</body>\r\n");
+  const QList<uitest::SeenBox> again = ClickStart(Form1, QMessageBox::Yes);  // two outputs exist
+  QCOMPARE(again.last().text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(FolderEntries(OnDesktop("out")).size(), 4);
 }
 
@@ -627,6 +793,32 @@ void WindowTest::help() {
   QVERIFY(Form1->HelpAddress().startsWith(QStringLiteral("http://127.0.0.1:")));
   QVERIFY(Form1->HelpAddress().endsWith(QStringLiteral("/help/index.html")));
   QCOMPARE(answerer.Seen().size(), 0);
+}
+
+void WindowTest::webViewAsRoot_data() {
+  QTest::addColumn<bool>("root");
+  QTest::addColumn<bool>("variableSet");
+  QTest::addColumn<QByteArray>("flags");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("an ordinary user") << false << false << QByteArray() << false;
+  QTest::newRow("root with the variable") << true << true << QByteArray() << false;
+  QTest::newRow("root with the variable set empty") << true << true << QByteArray("") << false;
+  QTest::newRow("root with --no-sandbox") << true << false << QByteArray("--disable-gpu --no-sandbox") << false;
+  QTest::newRow("root without either") << true << false << QByteArray("--disable-gpu") << true;
+}
+
+void WindowTest::webViewAsRoot() {
+  QFETCH(bool, root);
+  QFETCH(bool, variableSet);
+  QFETCH(QByteArray, flags);
+  QFETCH(bool, refused);
+  const QString problem = WebViewSandboxProblem(root, variableSet, flags);
+  QCOMPARE(!problem.isEmpty(), refused);
+  // The box names the cause and the way out.
+  if (refused) {
+    QVERIFY2(problem.contains(QStringLiteral("as root")), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")), qPrintable(problem));
+  }
 }
 
 void WindowTest::bannerFromSite() {

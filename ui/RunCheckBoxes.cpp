@@ -1,0 +1,87 @@
+#include "RunCheckBoxes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "MessageBoxes.h"
+#include "engine/EInOutError.h"
+
+namespace {
+
+using quillmere::RunFinding;
+
+bool IsFolderFinding(const RunFinding& finding) {
+  switch (finding.kind) {
+    case RunFinding::Kind::kSourceMissing:
+    case RunFinding::Kind::kSourceNotFolder:
+    case RunFinding::Kind::kDestinationMissing:
+    case RunFinding::Kind::kDestinationNotWritable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString Advice(const std::vector<RunFinding>& findings) {
+  for (const RunFinding& finding : findings) {
+    if (finding.kind == RunFinding::Kind::kMarkupKeywords) {
+      return QStringLiteral(
+          "The clean linking mode (\"Options...\") links only the text a reader sees and never inside a link.");
+    }
+  }
+  return {};
+}
+
+// Makes the destination and the folders it lies in; a refusal is the run's kind of
+// failure, shown by the caller's top level.
+void CreateFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) quillmere::RaiseInOutError(error.value(), path, "creating");
+}
+
+}  // namespace
+
+RunQuestion QuestionFor(const std::vector<RunFinding>& findings) {
+  QString text = QStringLiteral("Before this conversion:\n");
+  for (const RunFinding& finding : findings) text += QStringLiteral("\n\u2022 ") + QString::fromStdString(finding.message);
+  text += QStringLiteral("\n\nConvert anyway?");
+  return {text, Advice(findings)};
+}
+
+bool ClearedToRun(const quillmere::ConversionJob& job, const std::string& filter) {
+  // The folders first: they decide whether anything can be written at all. The full
+  // checks may name them again; each cause is shown once.
+  const std::vector<RunFinding> folders = quillmere::CheckFolders(job.sourceFolder, job.destinationFolder);
+  std::vector<RunFinding> others = quillmere::CheckBeforeRun(job, filter);
+  others.erase(std::remove_if(others.begin(), others.end(), IsFolderFinding), others.end());
+
+  QString stops;
+  for (const RunFinding& finding : folders) {
+    if (!finding.Stops()) continue;
+    if (!stops.isEmpty()) stops += QLatin1Char('\n');
+    stops += QString::fromStdString(finding.message);
+  }
+  if (!stops.isEmpty()) {
+    ShowErrorBox(stops.toStdString(), QStringLiteral("Nothing was converted."), {});
+    return false;
+  }
+  // Nothing to convert needs no decision, and no folder should be made for it.
+  for (const RunFinding& finding : others) {
+    if (finding.kind == RunFinding::Kind::kNoFiles) {
+      ShowMessageBox(QString::fromStdString(finding.message));
+      return false;
+    }
+  }
+  for (const RunFinding& finding : folders) {
+    if (finding.kind != RunFinding::Kind::kDestinationMissing) continue;
+    if (!AskYesNoBox(QString::fromStdString(finding.message) + QStringLiteral("\n\nCreate it?"), {})) return false;
+    CreateFolder(job.destinationFolder);
+  }
+  if (!others.empty()) {
+    const RunQuestion question = QuestionFor(others);
+    if (!AskYesNoBox(question.text, question.advice)) return false;
+  }
+  return true;
+}
