@@ -13,7 +13,8 @@
 // depend on: the mode (classic, clean or unlink), the number of keyword lines, whether
 // links go only within the body, and the seed. Then one line per file: STATE, the
 // generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
-// plan was made, in decimal; NAME, the name inside the source folder with every byte
+// plan was made, in decimal; NAME, the name inside the source folder (a tree run's
+// path, "/"-joined, no empty, "." or ".." part) with every byte
 // outside "!" to "~" (0x21-0x7E), and every "\", written as "\xHH" (two lower-case hex
 // digits), so a line holds no blank, control or non-ASCII byte whatever the name.
 
@@ -70,7 +71,8 @@ struct ShardRange {
 ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 
 // Makes `job`, whose file list is read from the source folder, a run of shard `k` of
-// `n` of `plan`: only its files, each starting from its planned state. Throws EInOutError
+// `n` of `plan`: only its files, each starting from its planned state, and its share
+// of the other files to copy (their k-th n-th, by number). Throws EInOutError
 // (EINVAL) when the plan was made for another run: another mode, number of keywords or
 // body setting, or another file list (names or order).
 void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job);

@@ -90,6 +90,13 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
                      {"links", file.links}});
   }
   report["files"] = std::move(files);
+  if (job.options.copyOthers) {
+    // Copied files are no conversions: they are counted apart, not in the totals.
+    report["copied"] = {{"files", summary.copied.size()},
+                        {"filesInJob", summary.otherFileCount},
+                        {"bytes", summary.bytesCopied},
+                        {"names", summary.copied}};
+  }
   ordered_json keywords = ordered_json::array();
   for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
     keywords.push_back(
@@ -131,10 +138,16 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
 }
 
 std::string RunTotalsText(const RunSummary& summary) {
+  std::string copied;
+  if (summary.otherFileCount > 0) {
+    copied = std::to_string(summary.copied.size()) + " of " + std::to_string(summary.otherFileCount) +
+             (summary.otherFileCount == 1 ? " other file" : " other files") +
+             (summary.dryRun ? " would be copied (" : " copied (") + FormatBytes(summary.bytesCopied) + "), ";
+  }
   return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " +
          std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") +
          FormatBytes(summary.bytesRead) + " read, " + FormatBytes(summary.bytesWritten) +
-         (summary.dryRun ? " would be written, " : " written, ") + Seconds(summary.seconds);
+         (summary.dryRun ? " would be written, " : " written, ") + copied + Seconds(summary.seconds);
 }
 
 std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) {
@@ -155,6 +168,10 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
   text += "Files converted: " + std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + "\n";
   text += "Links inserted: " + std::to_string(summary.links) + "\n";
   text += "Read: " + FormatBytes(summary.bytesRead) + ", written: " + FormatBytes(summary.bytesWritten) + "\n";
+  if (summary.otherFileCount > 0) {
+    text += "Other files copied: " + std::to_string(summary.copied.size()) + " of " +
+            std::to_string(summary.otherFileCount) + " (" + FormatBytes(summary.bytesCopied) + ")\n";
+  }
   text += "Time: " + Seconds(summary.seconds) + "\n";
 
   std::vector<std::size_t> linked;

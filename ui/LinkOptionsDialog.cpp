@@ -73,7 +73,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 438);
+  setFixedSize(620, 518);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -132,8 +132,19 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
            QStringLiteral("So that they can be removed again later"));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
+  // Which files a run takes holds in either mode.
+  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 402, 604, 78), QStringLiteral("Files"));
+  IncludeSubfolders = NewCheckBox(files, "IncludeSubfolders", QRect(12, 24, 200, 17),
+                                  QStringLiteral("Include subfolders"), options.recursive);
+  NewLabel(files, "IncludeSubfoldersText", kExplanationLeft, 24,
+           QStringLiteral("Converts the whole folder tree into the same tree"));
+  CopyOthers = NewCheckBox(files, "CopyOthers", QRect(12, 48, 200, 17), QStringLiteral("Copy the other files"),
+                           options.copyOthers);
+  NewLabel(files, "CopyOthersText", kExplanationLeft, 48,
+           QStringLiteral("Images, styles and the like, unchanged: a complete site"));
+
+  OkButton = NewButton(this, "OkButton", QRect(456, 488, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 488, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 
@@ -162,5 +173,7 @@ quillmere::ConversionOptions LinkOptionsDialog::Options() const {
   options.skippedElements = SkippedElementNames(SkippedElements->text());
   options.noFollow = NoFollow->isChecked();
   options.markLinks = MarkLinks->isChecked();
+  options.recursive = IncludeSubfolders->isChecked();
+  options.copyOthers = CopyOthers->isChecked();
   return options;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The "Link options" dialog behind the window's "Options..." button: the linking mode
 // (Classic or Clean) and the settings of clean mode, which are disabled while Classic is
-// chosen. It edits a copy; the caller takes Options() only when exec() was accepted.
+// chosen, and which files of the source folder's tree a run takes. It edits a copy; the caller takes Options() only when exec() was accepted.
 
 #include <QDialog>
 
@@ -22,7 +22,8 @@ class LinkOptionsDialog : public QDialog {
   // the dialog offers no other).
   explicit LinkOptionsDialog(const quillmere::ConversionOptions& options, QWidget* parent = nullptr);
 
-  // `options` as given, with the mode and the clean settings the controls now show.
+  // `options` as given, with the mode, the clean settings and the tree settings (not
+  // the exclude patterns) the controls now show.
   // Skipped elements are read from the comma-separated field, trimmed and lower-cased;
   // empty names are dropped, so an empty field skips no element.
   quillmere::ConversionOptions Options() const;
@@ -40,6 +41,8 @@ class LinkOptionsDialog : public QDialog {
   QLineEdit* SkippedElements;
   QCheckBox* NoFollow;
   QCheckBox* MarkLinks;
+  QCheckBox* IncludeSubfolders;  // which files a run takes, in either mode
+  QCheckBox* CopyOthers;
   QPushButton* OkButton;
   QPushButton* CancelButton;
 
