@@ -13,7 +13,8 @@
 namespace quillmere {
 
 // The summary as one JSON object: status, dry run, seed, folders, totals, every
-// finished file and every keyword line. Bytes that are not UTF-8 (in names or keywords)
+// finished file (by its path inside the source folder), with --copy-others the files
+// copied ("copied"), and every keyword line. Bytes that are not UTF-8 (in names or keywords)
 // are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
@@ -30,7 +31,8 @@ class CsvLinkReport {
   const ConversionJob& job_;
 };
 
-// "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s".
+// "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s"; a run with other
+// files to copy says "2 of 2 other files copied (1.2 KB)" before the time.
 std::string RunTotalsText(const RunSummary& summary);
 
 // The window's details after a run: the totals, the ten keywords linked most often and
