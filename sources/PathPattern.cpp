@@ -5,12 +5,12 @@
 namespace quillmere {
 namespace {
 
-// Bytes of the character that starts at `at`: a UTF-8 lead byte with its continuation
-// bytes, or one byte.
+// Bytes of the character that starts at `at`, as the file filter takes them: a UTF-8
+// lead byte with up to three continuation bytes, or one byte.
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
   std::size_t end = at + 1;
   if (static_cast<unsigned char>(text[at]) >= 0xC0) {
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    while (end < text.size() && end - at < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
   }
   return end - at;
 }
