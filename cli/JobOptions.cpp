@@ -9,6 +9,7 @@
 #include "engine/ListLines.h"
 #include "engine/base/FilePath.h"
 #include "sources/SourceFileList.h"
+#include "sources/SourceTree.h"
 
 namespace {
 
@@ -95,10 +96,12 @@ void JobOptions::ListFiles(quillmere::ConversionJob& job, std::string& doing) co
   // The trailing "/" makes the path a folder even when its last part names a file.
   list.ApplyFolderPath(sourceFolder + "/");
   list.SetMask(filter_);
-  doing.clear();
   job.sourceFolder = list.Folder();
   job.fileNames = list.Names();
   job.destinationFolder = Absolute(destDir_, startFolder);
+  // The folder is known to be there; its tree and its other files are read by path.
+  if (job.options.recursive || job.options.copyOthers) quillmere::ListJobFiles(job, filter_);
+  doing.clear();
 }
 
 std::optional<std::size_t> ParseMemorySize(std::string_view text) {

@@ -35,8 +35,9 @@ class JobOptions {
   std::string SourceFolder() const;
   std::string DestinationFolder() const;
 
-  // When the run starts: the files of SOURCE_DIR that the filter takes, and both folders,
-  // into `job`. Relative folders are taken from the current folder (which listing
+  // When the run starts: the files of SOURCE_DIR that the filter takes (of its tree with
+  // the job's options.recursive, with the others too with options.copyOthers), and both
+  // folders, into `job`. Relative folders are taken from the current folder (which listing
   // changes). `doing` says what is being done while the folder is read, for an error
   // that does not say it. Throws EInOutError.
   void ListFiles(quillmere::ConversionJob& job, std::string& doing) const;

@@ -18,6 +18,7 @@
 #include "PlanOptions.h"
 #include "RunOutput.h"
 #include "RunOutputOptions.h"
+#include "TreeOptions.h"
 #include "Usage.h"
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   // CLI11 checks the options in the order they are declared here, so this order decides
   // which of several mistakes is reported.
   JobOptions jobOptions(app);
+  const TreeOptions treeOptions(app);
   const LinkingModeOptions linkingMode(app);
   const MatcherCacheOption matcherCache(app);
   PlanOptions plan(app);
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     jobOptions.Read(job);
     linkingMode.Apply(job.options, jobOptions.ListsGiven());
+    treeOptions.Apply(job.options);
     plan.Read();
     outputOptions.Read();
     matcherCache.Apply(job);

@@ -18,7 +18,12 @@ inline constexpr std::size_t kMinimumRunMemory = std::size_t{64} << 20;
 
 struct ConversionJob {
   std::string sourceFolder;             // absolute, as the source file list reports it
-  std::vector<std::string> fileNames;   // names inside sourceFolder, in processing order
+  // Names inside sourceFolder, in processing order; in a tree run (options.recursive)
+  // paths relative to it, joined with "/".
+  std::vector<std::string> fileNames;
+  // Files copied to the destination unchanged after the conversion (options.copyOthers),
+  // named the same way.
+  std::vector<std::string> otherFiles;
   std::string destinationFolder;        // a relative one resolves against the current folder
   std::vector<std::string> keywords;    // one entry per keyword line, in order
   std::vector<std::string> urls;        // one entry per URL line, in order
@@ -32,6 +37,9 @@ struct ConversionJob {
   // Where compiled keyword lists are kept between runs; empty: nowhere.
   // DefaultMatcherCacheFolder() is where the window and the command line keep them.
   std::string matcherCacheFolder;
+  // In a shard of a planned run (ApplyShard): every file name of the whole run, for the
+  // addresses that name pages converted by other shards; empty: fileNames.
+  std::vector<std::string> runFileNames;
   // Per file of fileNames, the generator state it starts from, as a plan gives them
   // (RunPlan); empty: worked out from the seed, as usual.
   std::vector<std::uint32_t> startStates;

@@ -1,6 +1,6 @@
 #pragma once
-// How a run links: the five switches of the window, and the linking mode with the
-// settings of the HTML-aware "clean" mode.
+// How a run links: the five switches of the window, the linking mode with the settings
+// of the HTML-aware "clean" mode, and which files of the source folder's tree it takes.
 
 #include <cstddef>
 #include <string>
@@ -40,6 +40,12 @@ struct ConversionOptions {
   std::vector<std::string> skippedElements = DefaultSkippedElements();  // lower-case names
   bool noFollow = false;            // rel="nofollow"
   bool markLinks = true;            // data-quillmere on every inserted link, so --unlink finds it
+
+  // The source folder's tree (read when the job's file lists are made, see
+  // sources/SourceTree).
+  bool recursive = false;             // sub-folders too; file names become "/"-joined relative paths
+  std::vector<std::string> excludes;  // sub-folders not followed: patterns on their relative paths
+  bool copyOthers = false;            // files the filter does not take are copied unchanged
 };
 
 }  // namespace quillmere

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,16 +12,19 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/EInOutError.h"
 #include "engine/run/FileContext.h"
 #include "engine/base/FilePath.h"
+#include "engine/run/FileCopy.h"
 #include "engine/run/LinkCounter.h"
 #include "engine/run/ModeConverter.h"
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputFile.h"
+#include "engine/run/OutputFolders.h"
 #include "engine/run/OutputName.h"
 #include "engine/run/TextFiles.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -26,21 +32,35 @@
 namespace quillmere {
 namespace {
 
+// Whether `inner` is `outer` or lies somewhere inside it.
+bool FolderWithin(const std::string& inner, const std::string& outer) {
+  char innerPath[PATH_MAX];
+  char outerPath[PATH_MAX];
+  if (realpath(inner.c_str(), innerPath) == nullptr || realpath(outer.c_str(), outerPath) == nullptr) return true;
+  const std::string a = innerPath;
+  const std::string b = outerPath;
+  return a == b || b == "/" || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
+}
+
 // Files may be converted side by side only when none can read what another writes:
 // the destination is another folder than the source, and no source is a link (which
-// could lead into the destination).
+// could lead into the destination). In a tree run, neither folder may hold the other,
+// or a file's output could stand where a source of the tree is.
 bool FilesAreIndependent(const ConversionJob& job) {
   struct stat source {}, destination {};
   if (stat(job.sourceFolder.c_str(), &source) != 0 || stat(job.destinationFolder.c_str(), &destination) != 0) {
     return false;
   }
   if (source.st_dev == destination.st_dev && source.st_ino == destination.st_ino) return false;
+  bool tree = false;
   for (const std::string& name : job.fileNames) {
     struct stat file {};
-    if (name.find('/') != std::string::npos || lstat(JoinPath(job.sourceFolder, name).c_str(), &file) != 0 ||
-        S_ISLNK(file.st_mode)) {
-      return false;
-    }
+    tree = tree || name.find('/') != std::string::npos;
+    if (lstat(JoinPath(job.sourceFolder, name).c_str(), &file) != 0 || S_ISLNK(file.st_mode)) return false;
+  }
+  if (tree && (FolderWithin(job.sourceFolder, job.destinationFolder) ||
+               FolderWithin(job.destinationFolder, job.sourceFolder))) {
+    return false;
   }
   return true;
 }
@@ -59,7 +79,13 @@ class Run : public FileContext::ProgressSink {
   // modes, the threads and the counting pass work on the text files alone, and the
   // reporter and the summary hear each file under its place in the given job.
   Run(const ConversionJob& job, RunReporter& reporter, const RunControl& control, RunSummary& summary)
-      : given_(job), text_(job), job_(text_.Job()), reporter_(reporter), control_(control), summary_(summary) {}
+      : given_(job),
+        text_(job),
+        job_(text_.Job()),
+        reporter_(reporter),
+        control_(control),
+        summary_(summary),
+        folders_(job.destinationFolder, control.dryRun) {}
 
   void Execute();
 
@@ -78,6 +104,12 @@ class Run : public FileContext::ProgressSink {
   void Publish(std::size_t i, ConvertedFile& file);
   void RunInOrder(ModeConverter& converter);
   void RunSideBySide(const ModeConverter& converter, unsigned threads);
+  // Copies the job's other files, after the converted ones.
+  void CopyOthers();
+  // The files to copy unchanged: those the filter did not take and, when other files are
+  // copied at all, those it took that are not text (so a site whose filter also caught
+  // its images still arrives whole).
+  std::vector<std::string> OtherFiles() const;
 
   const ConversionJob& given_;
   const TextFiles text_;
@@ -87,6 +119,7 @@ class Run : public FileContext::ProgressSink {
   RunSummary& summary_;
   std::vector<std::uint64_t> sizes_;
   std::mutex reporterMutex_;
+  OutputFolders folders_;
 };
 
 ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, std::size_t i) {
@@ -96,7 +129,8 @@ ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, 
     reporter_.FileStarted(text_.Original(i), sizes_[i]);
   }
   counter.BeginFile();
-  FileContext context(i, control_.stop, control_.dryRun, counter, this);
+  const bool folderThere = folders_.Prepare(job_.fileNames[i]);
+  FileContext context(i, control_.stop, control_.dryRun, counter, this, !folderThere);
   ConvertedFile file;
   file.output = worker.Convert(i, context);
   // A cancel that came while the last block was converted still keeps the output from
@@ -205,6 +239,47 @@ void Run::RunSideBySide(const ModeConverter& converter, unsigned threads) {
   if (failure) std::rethrow_exception(failure);
 }
 
+std::vector<std::string> Run::OtherFiles() const {
+  std::vector<std::string> names = given_.otherFiles;
+  if (given_.options.copyOthers) {
+    for (const SkippedFile& skipped : text_.Skipped()) names.push_back(skipped.name);
+  }
+  return names;
+}
+
+void Run::CopyOthers() {
+  // A file that a converted file's output already stands for is left alone: copying it
+  // would replace that output.
+  std::set<std::string> outputs;
+  for (const std::string& name : job_.fileNames) outputs.insert(OutputName(name, job_.options.convertToHtml));
+  std::vector<std::string> clashes;
+  for (const std::string& name : OtherFiles()) {
+    if (outputs.contains(name)) {
+      clashes.push_back(name);
+      continue;
+    }
+    ThrowIfCancelled();
+    const bool folderThere = folders_.Prepare(name);
+    OutputFile output(JoinPath(job_.destinationFolder, name),
+                      !control_.dryRun ? OutputFile::Sink::kTemporaryFile
+                      : folderThere    ? OutputFile::Sink::kCountOnly
+                                       : OutputFile::Sink::kCountOnlyInNewFolder);
+    const std::uint64_t bytes =
+        CopyFileInto(JoinPath(job_.sourceFolder, name), output, [this] { ThrowIfCancelled(); });
+    output.Commit();
+    summary_.copied.push_back(name);
+    summary_.bytesCopied += bytes;
+  }
+  if (!clashes.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < clashes.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + clashes[i];
+    if (clashes.size() > 5) names += ", ...";
+    reporter_.ShowWarning(std::to_string(clashes.size()) +
+                          (clashes.size() == 1 ? " other file is" : " other files are") +
+                          " not copied: a converted file is written under the same name (" + names + ").");
+  }
+}
+
 void Run::Execute() {
   const auto start = std::chrono::steady_clock::now();
   summary_ = RunSummary{};
@@ -212,6 +287,7 @@ void Run::Execute() {
   summary_.seed = job_.seed ? *job_.seed : RandomGenerator::ClockSeed();
   summary_.fileCount = given_.fileNames.size();
   summary_.skipped = text_.Skipped();
+  summary_.otherFileCount = OtherFiles().size();
   summary_.keywords.assign(job_.keywords.size(), KeywordTally{});
   sizes_.assign(job_.fileNames.size(), 0);
   for (std::size_t i = 0; i < sizes_.size(); ++i) {
@@ -240,6 +316,7 @@ void Run::Execute() {
     } else {
       RunInOrder(*converter);
     }
+    CopyOthers();
   } catch (const RunCancelled&) {
     finish(RunSummary::End::kCancelled);
     return;

@@ -66,6 +66,11 @@ struct RunControl {
 // under its output name. Independent files may be converted on several threads; the
 // bytes are those of a run that takes them one by one.
 //
+// A tree run's outputs go to the same folders under the destination, created as the
+// first file goes there (never the destination itself). The job's otherFiles are then
+// copied unchanged, under the same rules, except one that a converted file's output
+// stands for (said in a warning).
+//
 // `summary` is filled as files finish, so it is valid after a failure too.
 void ConversionRun(const ConversionJob& job, RunReporter& reporter, const RunControl& control,
                    RunSummary& summary);

@@ -167,8 +167,17 @@ PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTi
     file.name += static_cast<char>(high * 16 + low);
     i += 3;
   }
-  if (file.name.find('/') != std::string::npos || file.name.find('\0') != std::string::npos) {
-    RefuseLine(number, "a file name holds no \"/\" and no NUL byte");
+  // A tree run's names are paths into the source folder; none may lead out of it.
+  bool insideSource = file.name.find('\0') == std::string::npos;
+  for (std::size_t start = 0; insideSource && start <= file.name.size();) {
+    std::size_t end = file.name.find('/', start);
+    if (end == std::string::npos) end = file.name.size();
+    const std::string_view part = std::string_view(file.name).substr(start, end - start);
+    insideSource = !part.empty() && part != "." && part != "..";
+    start = end + 1;
+  }
+  if (!insideSource) {
+    RefuseLine(number, "a file name is a path inside the source folder: no NUL byte, no empty, \".\" or \"..\" part");
   }
   return file;
 }
@@ -323,9 +332,17 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
                                  job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.last));
   std::vector<std::uint32_t> states;
   for (std::size_t i = range.first; i < range.last; ++i) states.push_back(plan.files[i].state);
+  // The pages outside the shard are still pages of the site: addresses may name them.
+  job.runFileNames = std::move(job.fileNames);
   job.fileNames = std::move(names);
   job.startStates = std::move(states);
   job.seed = plan.seed;
+  // The files copied unchanged are shared out by number: each is copied by one shard.
+  const std::size_t others = job.otherFiles.size();
+  const std::size_t firstOther = others * (k - 1) / n;
+  const std::size_t lastOther = others * k / n;
+  job.otherFiles = std::vector<std::string>(job.otherFiles.begin() + static_cast<std::ptrdiff_t>(firstOther),
+                                            job.otherFiles.begin() + static_cast<std::ptrdiff_t>(lastOther));
 }
 
 }  // namespace quillmere

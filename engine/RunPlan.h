@@ -15,9 +15,10 @@
 // generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
 // plan was made, in decimal; MTIME, its modification time then, as whole seconds since
 // 1970 (a "-" before times before it), ".", and exactly nine digits of nanoseconds;
-// NAME, the name inside the source folder with every byte outside "!" to "~"
-// (0x21-0x7E), and every "\", written as "\xHH" (two lower-case hex digits), so a line
-// holds no blank, control or non-ASCII byte whatever the name.
+// NAME, the name inside the source folder (a tree run's path, "/"-joined, no empty, "."
+// or ".." part) with every byte outside "!" to "~" (0x21-0x7E), and every "\", written
+// as "\xHH" (two lower-case hex digits), so a line holds no blank, control or non-ASCII
+// byte whatever the name.
 //
 // Version 1, written by earlier releases, is read too: its file lines have no MTIME, so
 // only the sizes of its files are checked.
@@ -85,7 +86,8 @@ struct ShardRange {
 ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 
 // Makes `job`, whose file list is read from the source folder, a run of shard `k` of
-// `n` of `plan`: only its files, each starting from its planned state. Throws EInOutError
+// `n` of `plan`: only its files, each starting from its planned state, and its share
+// of the other files to copy (their k-th n-th, by number). Throws EInOutError
 // (EINVAL) when the plan was made for another run: another mode, number of keywords or
 // body setting, or another file list (names or order); or when a file of the shard has
 // changed since (another size or modification time; the first such file is named).

@@ -94,6 +94,13 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
   ordered_json skipped = ordered_json::array();
   for (const SkippedFile& file : summary.skipped) skipped.push_back({{"name", file.name}, {"reason", file.reason}});
   report["skipped"] = std::move(skipped);
+  if (job.options.copyOthers) {
+    // Copied files are no conversions: they are counted apart, not in the totals.
+    report["copied"] = {{"files", summary.copied.size()},
+                        {"filesInJob", summary.otherFileCount},
+                        {"bytes", summary.bytesCopied},
+                        {"names", summary.copied}};
+  }
   ordered_json keywords = ordered_json::array();
   for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
     keywords.push_back(
@@ -137,10 +144,16 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
 std::string RunTotalsText(const RunSummary& summary) {
   const std::string skipped =
       summary.skipped.empty() ? std::string() : std::to_string(summary.skipped.size()) + " skipped (not text), ";
+  std::string copied;
+  if (summary.otherFileCount > 0) {
+    copied = std::to_string(summary.copied.size()) + " of " + std::to_string(summary.otherFileCount) +
+             (summary.otherFileCount == 1 ? " other file" : " other files") +
+             (summary.dryRun ? " would be copied (" : " copied (") + FormatBytes(summary.bytesCopied) + "), ";
+  }
   return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " + skipped +
          std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") +
          FormatBytes(summary.bytesRead) + " read, " + FormatBytes(summary.bytesWritten) +
-         (summary.dryRun ? " would be written, " : " written, ") + Seconds(summary.seconds);
+         (summary.dryRun ? " would be written, " : " written, ") + copied + Seconds(summary.seconds);
 }
 
 std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) {
@@ -162,6 +175,10 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
   if (!summary.skipped.empty()) text += "Files skipped (not text): " + std::to_string(summary.skipped.size()) + "\n";
   text += "Links inserted: " + std::to_string(summary.links) + "\n";
   text += "Read: " + FormatBytes(summary.bytesRead) + ", written: " + FormatBytes(summary.bytesWritten) + "\n";
+  if (summary.otherFileCount > 0) {
+    text += "Other files copied: " + std::to_string(summary.copied.size()) + " of " +
+            std::to_string(summary.otherFileCount) + " (" + FormatBytes(summary.bytesCopied) + ")\n";
+  }
   text += "Time: " + Seconds(summary.seconds) + "\n";
 
   std::vector<std::size_t> linked;

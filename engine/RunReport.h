@@ -13,8 +13,9 @@
 namespace quillmere {
 
 // The summary as one JSON object: status, dry run, seed, folders, totals, every
-// finished file, every skipped file with its reason and every keyword line. Bytes that are not UTF-8 (in names or keywords)
-// are written as U+FFFD.
+// finished file (by its path inside the source folder), every skipped file with its
+// reason, with --copy-others the files copied ("copied"), and every keyword line. Bytes
+// that are not UTF-8 (in names or keywords) are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
 // Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting).
@@ -31,7 +32,8 @@ class CsvLinkReport {
 };
 
 // "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s", with "2 skipped (not
-// text), " after the files when the run skipped any.
+// text), " after the files when the run skipped any; a run with other files to copy
+// says "2 of 2 other files copied (1.2 KB)" before the time.
 std::string RunTotalsText(const RunSummary& summary);
 
 // The window's details after a run: the totals, the ten keywords linked most often, the

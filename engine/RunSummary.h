@@ -68,6 +68,11 @@ struct RunSummary {
   std::uint64_t links = 0;           // sums over `files`
   std::uint64_t bytesRead = 0;
   std::uint64_t bytesWritten = 0;
+  // The other files of the tree (ConversionJob::otherFiles), copied after the converted
+  // ones: their number in the job, and those copied, in list order.
+  std::size_t otherFileCount = 0;
+  std::vector<std::string> copied;
+  std::uint64_t bytesCopied = 0;
   double seconds = 0;                // from the start of the run to its end
   std::string failure;               // kFailed: the error's message and where it happened
 };

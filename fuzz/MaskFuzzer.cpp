@@ -1,5 +1,6 @@
-// Feeds random names and masks to the mask matcher and compares it with a plainly
-// recursive matcher; feeds random list files to the list reader and checks its rules.
+// Feeds random names and masks to the mask matcher, and random paths and patterns to the
+// exclude-pattern matcher, and compares each with a plainly recursive matcher; feeds
+// random list files to the list reader and checks its rules.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,6 +11,7 @@
 #include "engine/ListLines.h"
 #include "engine/base/Text.h"
 #include "sources/FileMask.h"
+#include "sources/PathPattern.h"
 
 namespace {
 
@@ -37,6 +39,36 @@ bool Matches(std::string_view name, std::size_t n, std::string_view mask, std::s
   return quillmere::LowerAscii(mask[m]) == quillmere::LowerAscii(name[n]) && Matches(name, n + 1, mask, m + 1, budget);
 }
 
+// The exclude rule as it reads: "**/" no folder or any run ending in "/", "**" any run,
+// "*" a run without "/", "?" one character but "/", every other byte itself.
+bool PathMatches(std::string_view path, std::size_t n, std::string_view pattern, std::size_t m, int& budget) {
+  if (--budget < 0) return false;
+  if (m == pattern.size()) return n == path.size();
+  if (pattern.substr(m, 3) == "**/") {
+    if (PathMatches(path, n, pattern, m + 3, budget)) return true;
+    for (std::size_t k = n; k < path.size(); ++k) {
+      if (path[k] == '/' && PathMatches(path, k + 1, pattern, m + 3, budget)) return true;
+    }
+    return false;
+  }
+  if (pattern.substr(m, 2) == "**") {
+    for (std::size_t k = n; k <= path.size(); ++k) {
+      if (PathMatches(path, k, pattern, m + 2, budget)) return true;
+    }
+    return false;
+  }
+  if (pattern[m] == '*') {
+    for (std::size_t k = n; k <= path.size(); ++k) {
+      if (PathMatches(path, k, pattern, m + 1, budget)) return true;
+      if (k < path.size() && path[k] == '/') break;
+    }
+    return false;
+  }
+  if (n == path.size()) return false;
+  if (pattern[m] == '?') return path[n] != '/' && PathMatches(path, n + CharacterLength(path, n), pattern, m + 1, budget);
+  return pattern[m] == path[n] && PathMatches(path, n + 1, pattern, m + 1, budget);
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
@@ -51,6 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int budget = 200000;
   const bool expected = !mask.empty() && Matches(name, 0, mask, 0, budget);
   if (budget >= 0 && quillmere::MatchesMask(name, mask) != expected) Fail("the mask matcher and the plain rule differ");
+
+  std::string pattern = input.ConsumeRandomLengthString(16);
+  const std::string path = input.ConsumeRandomLengthString(32);
+  // The matcher drops a pattern's leading and trailing "/"; the plain rule is given it
+  // without them.
+  std::string_view trimmed = pattern;
+  while (!trimmed.empty() && trimmed.front() == '/') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
+  budget = 200000;
+  const bool pathExpected = !trimmed.empty() && PathMatches(path, 0, trimmed, 0, budget);
+  if (budget >= 0 && quillmere::MatchesPathPattern(path, pattern) != pathExpected) {
+    Fail("the exclude-pattern matcher and the plain rule differ");
+  }
 
   const std::string text = input.ConsumeRemainingBytesAsString();
   const std::vector<std::string> lines = quillmere::ListLines(text);

@@ -14,6 +14,7 @@
 #include "engine/base/FilePath.h"
 #include "engine/base/Text.h"
 #include "sources/FileMask.h"
+#include "sources/NameOrder.h"
 
 namespace quillmere {
 namespace {
@@ -145,20 +146,12 @@ void SourceFileList::FillNames() {
     full = true;  // keep what was found so far
   }
 
-  // Without regard to case, by the user's locale (the C locale compares the bytes of
-  // the lower-cased names).
-  std::vector<std::pair<std::string, std::string>> keyed;
   try {
-    keyed.reserve(found.size());
-    for (std::string& name : found) keyed.emplace_back(LowerAscii(name), std::move(name));
+    SortNames(found);
   } catch (const std::bad_alloc&) {
     throw EInOutError(ENOMEM, "Unable to insert a line");
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return std::strcoll(a.first.c_str(), b.first.c_str()) < 0;
-  });
-  names_.reserve(keyed.size());
-  for (auto& entry : keyed) names_.push_back(std::move(entry.second));
+  names_ = std::move(found);
   if (full) throw EInOutError(ENOMEM, "Unable to insert a line");
 }
 

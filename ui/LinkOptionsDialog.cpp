@@ -74,7 +74,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 438);
+  setFixedSize(620, 518);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -142,15 +142,26 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
     label->adjustSize();
   }
 
+  // Which files a run takes holds in either mode.
+  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 402, 604, 78), QStringLiteral("Files"));
+  IncludeSubfolders = NewCheckBox(files, "IncludeSubfolders", QRect(12, 24, 200, 17),
+                                  QStringLiteral("Include su&bfolders"), options.recursive);
+  NewLabel(files, "IncludeSubfoldersText", kExplanationLeft, 24,
+           QStringLiteral("Converts the whole folder tree into the same tree"));
+  CopyOthers = NewCheckBox(files, "CopyOthers", QRect(12, 48, 200, 17), QStringLiteral("C&opy the other files"),
+                           options.copyOthers);
+  NewLabel(files, "CopyOthersText", kExplanationLeft, 48,
+           QStringLiteral("Images, styles and the like, unchanged: a complete site"));
+
   // Actions on the window's lists and folders, left of the dialog's own buttons.
-  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 404, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 488, 88, 23), QStringLiteral("&Unlink..."));
   UnlinkButton->setToolTip(QStringLiteral(
       "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
-  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 404, 96, 23), QStringLiteral("&Save lists..."));
-  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 404, 96, 23), QStringLiteral("&Load lists..."));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 488, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 488, 96, 23), QStringLiteral("&Load lists..."));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
+  OkButton = NewButton(this, "OkButton", QRect(456, 488, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 488, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 
@@ -197,5 +208,7 @@ quillmere::ConversionOptions LinkOptionsDialog::Options() const {
   options.skippedElements = SkippedElementNames(SkippedElements->text());
   options.noFollow = NoFollow->isChecked();
   options.markLinks = MarkLinks->isChecked();
+  options.recursive = IncludeSubfolders->isChecked();
+  options.copyOthers = CopyOthers->isChecked();
   return options;
 }

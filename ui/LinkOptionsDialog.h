@@ -1,10 +1,11 @@
 #pragma once
 // The "Link options" dialog behind the window's "Options..." button: the linking mode
 // (Classic or Clean) and the settings of clean mode, which are disabled while Classic is
-// chosen. It edits a copy; the caller takes Options() only when exec() was accepted.
-// Below them, three actions that belong to the window: "Unlink..." ends the dialog with
-// kUnlink (the settings shown are dropped, as with Cancel) for the window to take the
-// marked links out; "Save lists..." and "Load lists..." ask the window through signals.
+// chosen, and which files of the source folder's tree a run takes. It edits a copy; the
+// caller takes Options() only when exec() was accepted. Below them, three actions that
+// belong to the window: "Unlink..." ends the dialog with kUnlink (the settings shown are
+// dropped, as with Cancel) for the window to take the marked links out; "Save lists..."
+// and "Load lists..." ask the window through signals.
 
 #include <QDialog>
 
@@ -28,7 +29,8 @@ class LinkOptionsDialog : public QDialog {
   // the dialog offers no other).
   explicit LinkOptionsDialog(const quillmere::ConversionOptions& options, QWidget* parent = nullptr);
 
-  // `options` as given, with the mode and the clean settings the controls now show.
+  // `options` as given, with the mode, the clean settings and the tree settings (not
+  // the exclude patterns) the controls now show.
   // Skipped elements are read from the comma-separated field, trimmed and lower-cased;
   // empty names are dropped, so an empty field skips no element.
   quillmere::ConversionOptions Options() const;
@@ -51,6 +53,8 @@ class LinkOptionsDialog : public QDialog {
   QPushButton* UnlinkButton;
   QPushButton* SaveListsButton;
   QPushButton* LoadListsButton;
+  QCheckBox* IncludeSubfolders;  // which files a run takes, in either mode
+  QCheckBox* CopyOthers;
   QPushButton* OkButton;
   QPushButton* CancelButton;
 

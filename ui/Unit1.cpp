@@ -34,6 +34,7 @@
 #include "WindowRun.h"
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
+#include "sources/SourceTree.h"
 
 TForm1* Form1 = nullptr;
 
@@ -239,6 +240,9 @@ quillmere::ConversionJob TForm1::BuildJob() const {
   // A list prepared once loads from the cache the next time; any trouble with the cache
   // folder only costs the time of compiling it.
   job.matcherCacheFolder = quillmere::DefaultMatcherCacheFolder();
+  // The list box shows the top folder; a tree run, or one that copies the other files,
+  // reads the tree when it starts.
+  if (job.options.recursive || job.options.copyOthers) quillmere::ListJobFiles(job, list.Mask());
   return job;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/clean/WordCharacter.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/keywords/RandomGenerator.h"
-#include "engine/run/OutputName.h"
+#include "engine/clean/RenamedAddresses.h"
 
 namespace quillmere {
 namespace {
@@ -160,24 +160,10 @@ std::string_view LastSegment(std::string_view url) {
   return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
-std::string PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 struct CleanLinker::Prepared {
-  explicit Prepared(const ConversionJob& job) : job(job), jumps(job.keywords.size()) {}
+  explicit Prepared(const ConversionJob& job) : job(job), jumps(job.keywords.size()), renamed(job) {}
 
   const ConversionJob& job;
   DrawJumps jumps;
@@ -188,7 +174,7 @@ struct CleanLinker::Prepared {
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
   std::vector<std::string> openingTags;                            // per URL line, "<a href=...>"
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
-  std::unordered_map<std::string, std::string> renamed;            // source name -> new output name
+  RenamedAddresses renamed;
   std::string lineBreak;
   std::vector<std::string> warnings;
 };
@@ -245,13 +231,6 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     prepared->urlsEndingIn[std::string(LastSegment(url))].push_back(u);
   }
   prepared->lineBreak = options.markLinks ? "<br data-quillmere>" : "<br>";
-
-  if (options.convertToHtml) {
-    for (const std::string& name : job.fileNames) {
-      std::string output = OutputName(name, true);
-      if (output != name) prepared->renamed.emplace(name, std::move(output));
-    }
-  }
 
   std::size_t linkable = 0;
   for (const std::string& keyword : job.keywords) linkable += !keyword.empty();
@@ -449,7 +428,11 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   HeartbeatPart writing(heart, 0.7, 1.0);
   fileState_ = fileState;
   // URLs that would link the page to itself.
-  const auto own = prepared_->urlsEndingIn.find(std::string(outputName));
+  outputName_ = outputName;
+  // A tree run's page is named by its path; URLs are matched by the file's own name.
+  const std::size_t slash = outputName.rfind('/');
+  const auto own = prepared_->urlsEndingIn.find(
+      std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
   MapPage(page, prepared_->job.options, map_, heart ? &mapping : nullptr);
   CountExistingLinks();
@@ -501,21 +484,16 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   const auto targetsFrom = static_cast<std::ptrdiff_t>(edits.size());
   std::vector<std::string> addresses;
   addresses.reserve(map_.targets.size());  // never grows past this, so the views stay valid
-  for (const PageMap::Target& target : map_.targets) {
-    const std::string_view value = page.substr(target.valueStart, target.valueEnd - target.valueStart);
-    const std::size_t cut = value.find_first_of("?#");
-    std::string_view path = value.substr(0, cut);
-    const std::string_view rest = cut == std::string_view::npos ? std::string_view() : value.substr(cut);
-    const bool dotSlash = path.substr(0, 2) == "./";
-    if (dotSlash) path.remove_prefix(2);
-    if (path.empty() || path.find_first_of("/:\\") != std::string_view::npos) continue;
-    const auto renamed = prepared.renamed.find(PercentDecoded(path));
-    if (renamed == prepared.renamed.end()) continue;
-    std::string newPath(path.substr(0, path.find('.')));
-    newPath += ".html";
-    if (PercentDecoded(newPath) != renamed->second) continue;
-    addresses.push_back((dotSlash ? "./" : "") + newPath + std::string(rest));
-    edits.push_back({target.valueStart, value.size(), 3, addresses.back()});
+  // Addresses resolve against the page's folder; a <base> that leads elsewhere takes
+  // them out of the run.
+  if (!map_.hasBase || RenamedAddresses::BaseKeepsFolder(map_.baseHref)) {
+    for (const PageMap::Target& target : map_.targets) {
+      const std::string_view value = page.substr(target.valueStart, target.valueEnd - target.valueStart);
+      std::optional<std::string> address = prepared.renamed.Rewrite(value, outputName_);
+      if (!address) continue;
+      addresses.push_back(std::move(*address));
+      edits.push_back({target.valueStart, value.size(), 3, addresses.back()});
+    }
   }
   // No two edits share both place and order (links do not overlap, and each of the
   // other kinds is one edit a place), so the order is total and any sort gives the same.

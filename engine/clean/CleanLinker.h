@@ -28,7 +28,8 @@ class CleanLinker {
   ~CleanLinker();
 
   // Appends the linked `page` to `out`. `outputName` is the name the page is written
-  // under (no link to a URL ending in that name); `fileState` is the generator state
+  // under, a path in a tree run (no link to a URL ending in its last part; addresses
+  // resolve against its folder); `fileState` is the generator state
   // the page's URL draws start from. Throws std::bad_alloc, before it writes anything,
   // when the output would be longer than `limit` bytes. Returns the links inserted.
   // `heart`, when given, hears how far it has come and may stop it by throwing (`out`
@@ -71,6 +72,7 @@ class CleanLinker {
   // Per page.
   const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that end in the page's name
   std::uint32_t fileState_ = 0;
+  std::string_view outputName_;  // the page's path in the destination
   PageMap map_;
   std::vector<KeywordIndex::Match> matches_;
   std::vector<CaselessText::Range> foldRanges_;

@@ -133,6 +133,14 @@ class Mapper : public HtmlVisitor {
     }
     if (foreign_ > 0 && name != "svg" && name != "math") return;
 
+    if (name == "base" && !map_.hasBase) {
+      // Only the first <base> with an address counts, as in a browser.
+      if (const HtmlAttribute* address = Find(tag, "href")) {
+        map_.hasBase = true;
+        map_.baseHref = page_.substr(address->valueStart, address->valueEnd - address->valueStart);
+      }
+    }
+
     if (name == "a" || name == "area" || name == "frame" || name == "iframe") {
       const std::string_view attribute = name == "a" || name == "area" ? "href" : "src";
       const HtmlAttribute* address = Find(tag, attribute);
@@ -240,6 +248,8 @@ void MapPage(std::string_view page, const ConversionOptions& options, PageMap& m
   map.anchors.clear();
   map.targets.clear();
   map.lineEnds.clear();
+  map.hasBase = false;
+  map.baseHref = {};
   Mapper mapper(page, options, map);
   TokenizeHtml(page, mapper, heart);
   mapper.Finish();

@@ -41,6 +41,10 @@ struct PageMap {
   // Offsets of the line ends in linkable text (the CR of a CR LF) that a line break goes
   // before; line ends right after a <br> are left out. Only with insertLineBreaks.
   std::vector<std::size_t> lineEnds;
+  // The address of the page's first <base href> (as written), against which the
+  // page's relative addresses resolve; hasBase is false when there is none.
+  bool hasBase = false;
+  std::string_view baseHref;
 };
 
 // Maps `page`; the views in `map` point into it. `heart`, when given, hears how far into

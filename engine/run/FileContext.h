@@ -30,16 +30,25 @@ class FileContext {
     virtual void FileRead(std::size_t file, std::uint64_t bytesSoFar) = 0;
   };
 
-  FileContext(std::size_t file, std::stop_token stop, bool dryRun, LinkCounter& links, ProgressSink* progress)
-      : file_(file), stop_(std::move(stop)), dryRun_(dryRun), links_(links), progress_(progress) {}
+  // `folderMissing`: a dry run's output folder is not there yet (the run would create it).
+  FileContext(std::size_t file, std::stop_token stop, bool dryRun, LinkCounter& links, ProgressSink* progress,
+              bool folderMissing = false)
+      : file_(file),
+        stop_(std::move(stop)),
+        dryRun_(dryRun),
+        folderMissing_(folderMissing),
+        links_(links),
+        progress_(progress) {}
 
   std::size_t File() const { return file_; }
 
   // The output for `path`: a temporary file moved there by Commit(), or in a dry run a
   // sink that counts the bytes and creates nothing. Throws EInOutError.
   std::unique_ptr<OutputFile> OpenOutput(std::string path) const {
-    return std::make_unique<OutputFile>(std::move(path),
-                                        dryRun_ ? OutputFile::Sink::kCountOnly : OutputFile::Sink::kTemporaryFile);
+    const OutputFile::Sink sink = !dryRun_        ? OutputFile::Sink::kTemporaryFile
+                                  : folderMissing_ ? OutputFile::Sink::kCountOnlyInNewFolder
+                                                   : OutputFile::Sink::kCountOnly;
+    return std::make_unique<OutputFile>(std::move(path), sink);
   }
 
   // `bytes` more bytes of the source were converted: tells the progress sink, then
@@ -105,6 +114,7 @@ class FileContext {
   std::size_t file_;
   std::stop_token stop_;
   bool dryRun_;
+  bool folderMissing_;
   LinkCounter& links_;
   ProgressSink* progress_;
   std::uint64_t bytesRead_ = 0;

@@ -92,7 +92,9 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
 }
 
 OutputFile::OutputFile(std::string path, Sink sink)
-    : path_(std::move(path)), countOnly_(sink == Sink::kCountOnly) {
+    : path_(std::move(path)),
+      countOnly_(sink != Sink::kTemporaryFile),
+      newFolder_(sink == Sink::kCountOnlyInNewFolder) {
   CheckPathLength(path_, "creating");
 
   // A rename would replace a read-only file without asking, so refuse it here as
@@ -106,8 +108,8 @@ OutputFile::OutputFile(std::string path, Sink sink)
 
   if (countOnly_) {
     // What creating the temporary file would find out: the folder is there, is a
-    // folder, and may be written.
-    if (::faccessat(AT_FDCWD, FolderOf(path_).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    // folder, and may be written. A folder the run would create is all three.
+    if (!newFolder_ && ::faccessat(AT_FDCWD, FolderOf(path_).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
       RaiseInOutError(errno, path_, "creating");
     }
     return;

@@ -30,6 +30,7 @@ class OutputFile {
   enum class Sink {
     kTemporaryFile,  // the bytes go to a temporary file that Commit() moves to the name
     kCountOnly,      // the bytes are counted and dropped; nothing is created
+    kCountOnlyInNewFolder,  // as kCountOnly, in a folder the run would create first
   };
 
   // Refuses an existing file at `path` that may not be written ("File access denied",
@@ -56,6 +57,7 @@ class OutputFile {
   std::string tempPath_;
   int fd_ = -1;
   bool countOnly_ = false;
+  bool newFolder_ = false;
   std::uint64_t written_ = 0;
 };
 

@@ -29,15 +29,24 @@ using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
 
-std::string RandomName(std::mt19937& rng) {
-  // Any byte but "/" and NUL, with the awkward ones often.
+std::string RandomPart(std::mt19937& rng) {
+  // Any byte but "/" and NUL, with the awkward ones often; "." and ".." are no names.
   static const std::string kAwkward = " \n\r\t\\x%#\xff\xc3\xa9\x7f\x01.";
   std::string name(1 + rng() % 12, 'a');
-  for (char& c : name) {
-    do {
-      c = rng() % 3 == 0 ? kAwkward[rng() % kAwkward.size()] : static_cast<char>(rng());
-    } while (c == '/' || c == '\0');
-  }
+  do {
+    for (char& c : name) {
+      do {
+        c = rng() % 3 == 0 ? kAwkward[rng() % kAwkward.size()] : static_cast<char>(rng());
+      } while (c == '/' || c == '\0');
+    }
+  } while (name == "." || name == "..");
+  return name;
+}
+
+// A name, or a tree run's path of a few of them.
+std::string RandomName(std::mt19937& rng) {
+  std::string name = RandomPart(rng);
+  for (std::size_t folders = rng() % 3; folders > 0; --folders) name = RandomPart(rng) + "/" + name;
   return name;
 }
 
@@ -111,7 +120,13 @@ TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
       {header + "1 10 a b.htm\n", "line 2"},
       {header + "1 10 a\\x2.htm\n", "line 2"},
       {header + "1 10 a\\xA9.htm\n", "line 2"},
-      {header + "1 10 a\\x2fb.htm\n", "line 2"},  // a "/" in a name
+      {header + "1 10 /a.htm\n", "line 2"},  // a path leaves the source folder, or names no file
+      {header + "1 10 a//b.htm\n", "line 2"},
+      {header + "1 10 ../a.htm\n", "line 2"},
+      {header + "1 10 a/./b.htm\n", "line 2"},
+      {header + "1 10 a/\n", "line 2"},
+      {header + "1 10 a\\x2f..\\x2fb.htm\n", "line 2"},
+      {header + "1 10 .\n", "line 2"},
       {header + "1 10 a\\x00b.htm\n", "line 2"},  // a NUL
       {header + "1 10 a.htm\r\n", "line 2"},
       {header + "\n", "line 2"},

@@ -90,7 +90,9 @@ QStringList Describe(const ConversionOptions& options) {
           flag("pairUrls", options.pairUrls),
           QStringLiteral("skippedElements [") + skipped.join(QLatin1Char('|')) + QLatin1Char(']'),
           flag("noFollow", options.noFollow),
-          flag("markLinks", options.markLinks)};
+          flag("markLinks", options.markLinks),
+          flag("recursive", options.recursive),
+          flag("copyOthers", options.copyOthers)};
 }
 
 // The options a run gets from a window whose check boxes are at their defaults: those of
@@ -191,6 +193,10 @@ void LinkOptionsTest::init() {
   QDir(Desktop()).mkdir(QStringLiteral("site"));
   QDir(Desktop()).mkdir(QStringLiteral("out"));
   WriteFile(OnDesktop("site/page.htm"), "<html><body>\r\n<p>Quillmere grows</p>\r\n</body></html>\r\n");
+  // A sub-folder's page and a file the filter does not take, for the tree settings.
+  QDir(Desktop()).mkdir(QStringLiteral("site/blog"));
+  WriteFile(OnDesktop("site/blog/post.htm"), "<p>Quillmere</p>\r\n");
+  WriteFile(OnDesktop("site/logo.png"), "png");
   uitest::OpenWindow([](const QString& webHost) {
     form = new RecordingForm(nullptr, webHost);
     TShellTreeView* source = form->ShellTreeView1;
@@ -277,12 +283,15 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->SkippedElements->cursorPosition(), 0);  // the list shows from its start
     QCOMPARE(dialog->NoFollow->isChecked(), defaults.noFollow);
     QCOMPARE(dialog->MarkLinks->isChecked(), defaults.markLinks);
+    QCOMPARE(dialog->IncludeSubfolders->isChecked(), defaults.recursive);
+    QCOMPARE(dialog->CopyOthers->isChecked(), defaults.copyOthers);
 
     // Every control has a line saying what it does, right of it or, for the list, above.
     for (QWidget* control : QList<QWidget*>{dialog->ClassicMode, dialog->CleanMode, dialog->WholeWords,
                                             dialog->IgnoreCase, dialog->MaxPerKeyword, dialog->MaxPerUrl,
                                             dialog->MaxPerFile, dialog->PairUrls, dialog->SkippedElements,
-                                            dialog->NoFollow, dialog->MarkLinks}) {
+                                            dialog->NoFollow, dialog->MarkLinks, dialog->IncludeSubfolders,
+                                            dialog->CopyOthers}) {
       auto* text = control->parentWidget()->findChild<QLabel*>(control->objectName() + QStringLiteral("Text"));
       QVERIFY2(text && !text->text().isEmpty(), qPrintable(control->objectName()));
     }
@@ -346,6 +355,17 @@ void LinkOptionsTest::settingsReachTheRun_data() {
            o.mode = LinkingMode::kClean;
            o.skippedElements.clear();
          });
+  // Which files a run takes holds in either mode.
+  QTest::newRow("subfolders and other files, classic")
+      << QStringList{"IncludeSubfolders", "CopyOthers"} << false << RunOptions([](ConversionOptions& o) {
+           o.recursive = true;
+           o.copyOthers = true;
+         });
+  QTest::newRow("subfolders, clean")
+      << QStringList{"CleanMode", "IncludeSubfolders"} << false << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.recursive = true;
+         });
   QTest::newRow("back to Classic keeps the clean settings")
       << QStringList{"CleanMode", "NoFollow", "MaxPerFile=9", "ClassicMode"} << false
       << RunOptions([](ConversionOptions& o) {
@@ -391,6 +411,10 @@ void LinkOptionsTest::settingsReachTheRun() {
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(expected));
+  // The tree settings decide which files the job holds.
+  using Names = std::vector<std::string>;
+  QVERIFY(form->jobs[0].fileNames == (expected.recursive ? Names{"blog/post.htm", "page.htm"} : Names{"page.htm"}));
+  QVERIFY(form->jobs[0].otherFiles == (expected.copyOthers ? Names{"logo.png"} : Names{}));
 
   // What the dialog shows on the next opening reads back as the same settings, and the
   // next run gets them again.
