@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -91,7 +92,11 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
       page += "<a class=site href=\"" + AddressOf(target, name, random() % 3 == 0) + "?q#f\">garden</a>\n";
     }
     fs::create_directories(temp_ / ("src/" + FolderOf(name)));
-    WriteFile(job.sourceFolder + "/" + name, page + support::RandomPage(random));
+    // A NUL byte would make a page a file that is not text, which a run skips (its own
+    // test covers that); here every page is converted.
+    std::string body = support::RandomPage(random);
+    std::replace(body.begin(), body.end(), '\0', ' ');
+    WriteFile(job.sourceFolder + "/" + name, page + body);
   }
   Run(job);
   const Tree out = Files(job.destinationFolder);

@@ -56,7 +56,8 @@ void FillDesktop() {
   WriteFile(OnDesktop("A.html"), "<html><body>\r\n<p>Quillmere A</p>\r\n</body></html>\r\n");
   WriteFile(OnDesktop("b.htm"), "<html><body>\r\n<p>Quillmere b, Quillmere</p>\r\n</body></html>\r\n");
   WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>nothing to link</p>\r\n</body>\r\n");
-  WriteFile(OnDesktop("d.php"), "<body>\r\n<p>Quillmere d</p>\r\n</body>\r\n");
+  // Not a server page: "Convert files to HTML" would be warned about renaming one.
+  WriteFile(OnDesktop("d.txt"), "<body>\r\n<p>Quillmere d</p>\r\n</body>\r\n");
   QDir(Desktop()).mkdir(QStringLiteral("site"));
   QDir(Desktop()).mkdir(QStringLiteral("out"));
 }
@@ -142,7 +143,7 @@ void RunWindowTest::questionAnsweredBothWays() {
   // No: back to the window as it was, nothing written.
   QCOMPARE(Snapshot(), window);
   QCOMPARE(ReadFile(OnDesktop("A.html")), page);
-  QCOMPARE(FolderEntries(Desktop()), (QStringList{"A.html", "b.htm", "c.txt", "d.php", "out", "site"}));
+  QCOMPARE(FolderEntries(Desktop()), (QStringList{"A.html", "b.htm", "c.txt", "d.txt", "out", "site"}));
 
   // Enter answers No as well: it is the default.
   const QList<uitest::SeenBox> entered = ClickStart(Form1);

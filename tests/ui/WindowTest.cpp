@@ -60,7 +60,8 @@ void FillDesktop() {
   WriteFile(OnDesktop("A.html"), "<html><body>\r\n<p>Quillmere A</p>\r\n</body></html>\r\n");
   WriteFile(OnDesktop("b.htm"), "<html><body>\r\n<p>Quillmere b</p>\r\n</body></html>\r\n");
   WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>Quillmere c</p>\r\n</body>\r\n");
-  WriteFile(OnDesktop("d.php"), "<body>\r\n<p>Quillmere d</p>\r\n</body>\r\n");
+  // Not a server page: "Convert files to HTML" would be warned about renaming one.
+  WriteFile(OnDesktop("d.txt"), "<body>\r\n<p>Quillmere d</p>\r\n</body>\r\n");
   WriteFile(OnDesktop("notes.md"), "Quillmere notes\r\n");
   QDir(Desktop()).mkdir(QStringLiteral("site"));
   WriteFile(OnDesktop("site/page.htm"), kPage);
@@ -412,7 +413,7 @@ void WindowTest::startUp() {
   // The source list took the desktop and its files under the initial filter, and the
   // process now works in that folder.
   QCOMPARE(SourceFolder(Form1), Desktop());
-  QCOMPARE(Names(Form1), (QStringList{"A.html", "b.htm", "c.txt", "d.php"}));
+  QCOMPARE(Names(Form1), (QStringList{"A.html", "b.htm", "c.txt", "d.txt"}));
   QCOMPARE(QDir::currentPath(), Desktop());
 
   // A run started at once reads the desktop and writes into it, once the user has
@@ -431,8 +432,8 @@ void WindowTest::startUp() {
 void WindowTest::filterEdit_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QStringList>("names");
-  QTest::newRow("one mask") << "*.txt" << QStringList{"c.txt"};
-  QTest::newRow("two masks, sorted together") << "*.md;*.php" << QStringList{"d.php", "notes.md"};
+  QTest::newRow("one mask") << "*.htm" << QStringList{"b.htm"};
+  QTest::newRow("two masks, sorted together") << "*.md;*.txt" << QStringList{"c.txt", "d.txt", "notes.md"};
   QTest::newRow("emptied") << "" << QStringList{};
   QTest::newRow("a lone separator") << ";" << QStringList{};
 }
@@ -589,7 +590,7 @@ void WindowTest::renameInPlace() {
     QCOMPARE(answerer.Seen().first().text, error);
     QCOMPARE(answerer.Seen().first().icon, QMessageBox::Critical);
     QCOMPARE(FolderEntries(Desktop()),
-             (QStringList{"A.html", "b.htm", "c.txt", "d.php", "notes.md", "out", "site"}));
+             (QStringList{"A.html", "b.htm", "c.txt", "d.txt", "notes.md", "out", "site"}));
     QCOMPARE(FolderEntries(OnDesktop("out")), QStringList{});
     QCOMPARE(SourceFolder(Form1), OnDesktop("site"));
   }
