@@ -13,12 +13,13 @@
 namespace quillmere {
 
 // The summary as one JSON object: status, dry run, seed, folders, totals, every
-// finished file and every keyword line. Bytes that are not UTF-8 (in names or keywords)
-// are written as U+FFFD.
+// finished file and every keyword line (with variants or plurals, with the forms it is
+// searched in). Bytes that are not UTF-8 (in names or keywords) are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
-// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting).
-// Rows are written as files finish, so a long run keeps no list of its links.
+// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting),
+// and in a clean run with variants or plurals the form found and whether it was
+// generated. Rows are written as files finish, so a long run keeps no list of its links.
 class CsvLinkReport {
  public:
   // Writes the header row.
@@ -28,6 +29,7 @@ class CsvLinkReport {
  private:
   std::ostream& out_;
   const ConversionJob& job_;
+  bool withForms_;
 };
 
 // "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s".
