@@ -73,7 +73,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 438);
+  setFixedSize(620, 486);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -85,7 +85,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
            QStringLiteral("Visible text only, within the settings below"));
 
-  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 306),
+  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 354),
                               QStringLiteral("Clean mode settings"));
   QGroupBox* clean = CleanSettings;
   WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("Whole words"),
@@ -131,9 +131,16 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
                           options.markLinks);
   NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
            QStringLiteral("So that they can be removed again later"));
+  Variants = NewCheckBox(clean, "Variants", QRect(12, 298, 200, 17), QStringLiteral("Variants"), options.variants);
+  NewLabel(clean, "VariantsText", kExplanationLeft, 298,
+           QStringLiteral("\"colour | color\" is one keyword with two forms"));
+  Plurals = NewCheckBox(clean, "Plurals", QRect(12, 322, 200, 17), QStringLiteral("English plurals"),
+                        !options.plurals.empty());
+  NewLabel(clean, "PluralsText", kExplanationLeft, 322,
+           QStringLiteral("\"child\" finds \"children\" too; \"Google!\" only itself"));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 404, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 404, 75, 23), QStringLiteral("Cancel"));
+  OkButton = NewButton(this, "OkButton", QRect(456, 452, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 452, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 
@@ -162,5 +169,8 @@ quillmere::ConversionOptions LinkOptionsDialog::Options() const {
   options.skippedElements = SkippedElementNames(SkippedElements->text());
   options.noFollow = NoFollow->isChecked();
   options.markLinks = MarkLinks->isChecked();
+  options.variants = Variants->isChecked();
+  // The one language with plural rules; a code given from elsewhere stays while ticked.
+  options.plurals = Plurals->isChecked() ? (given_.plurals.empty() ? "en" : given_.plurals) : "";
   return options;
 }

@@ -30,7 +30,7 @@ class LinkOptionsDialog : public QDialog {
   // The controls, top to bottom.
   QRadioButton* ClassicMode;
   QRadioButton* CleanMode;
-  QGroupBox* CleanSettings;  // holds every control below down to MarkLinks
+  QGroupBox* CleanSettings;  // holds every control below down to Plurals
   QCheckBox* WholeWords;
   QCheckBox* IgnoreCase;
   QSpinBox* MaxPerKeyword;
@@ -40,6 +40,8 @@ class LinkOptionsDialog : public QDialog {
   QLineEdit* SkippedElements;
   QCheckBox* NoFollow;
   QCheckBox* MarkLinks;
+  QCheckBox* Variants;
+  QCheckBox* Plurals;  // English plurals ("en"), or none
   QPushButton* OkButton;
   QPushButton* CancelButton;
 
