@@ -184,5 +184,30 @@ for n in 10 1000 10000 100000; do
   echo "| site | $n | ${classic_s[$n]} s | ${clean_s} s | $(ratio "$clean_s" "${classic_s[$n]}") | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
 done
 
+# Written forms in clean mode: the list with its lines joined in pairs as variants (the
+# same forms, half the lines), with English plurals, and a plain run of a list holding
+# the plurals' forms as lines of their own, which is what the extra forms cost alone.
+echo
+echo "| keywords | clean | --variants, lines joined in pairs | --plurals en | plain list of those forms | plurals / plain forms |"
+echo "|---|---|---|---|---|---|"
+mkdir -p "$work/out"
+for n in 1000 10000; do
+  list="$corpus/keywords-$n.txt"
+  paste -d'|' - - <"$list" >"$work/variants.txt"
+  rm -rf "$work/out" && mkdir "$work/out"
+  "$cli" --mode clean --plurals en --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" \
+    --report "$work/forms.json" "$corpus/site" "$work/out" >/dev/null
+  # The forms from the report (the corpus's words need no JSON unescaping).
+  grep -o '"form": "[^"]*"' "$work/forms.json" | sed 's/^"form": "//; s/"$//' >"$work/forms.txt"
+  read -r plain_s _ < <(time_median "$cli" --mode clean --seed 1 -k "$list" -u "$corpus/urls.txt" "$corpus/site" "$work/out")
+  read -r variants_s _ < <(time_median "$cli" --mode clean --variants --seed 1 -k "$work/variants.txt" \
+    -u "$corpus/urls.txt" "$corpus/site" "$work/out")
+  read -r plurals_s _ < <(time_median "$cli" --mode clean --plurals en --seed 1 -k "$list" -u "$corpus/urls.txt" \
+    "$corpus/site" "$work/out")
+  read -r forms_s _ < <(time_median "$cli" --mode clean --seed 1 -k "$work/forms.txt" -u "$corpus/urls.txt" \
+    "$corpus/site" "$work/out")
+  echo "| $n ($(wc -l <"$work/forms.txt") with plurals) | ${plain_s} s | ${variants_s} s | ${plurals_s} s | ${forms_s} s | $(ratio "$plurals_s" "$forms_s") |"
+done
+
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -46,6 +46,16 @@ LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefa
       app.add_option("--skip-elements", skipElements_, "elements whose text is never linked")->type_name("LIST"),
       app.add_flag("--nofollow", noFollow_, "rel=nofollow"),
       app.add_flag("--no-mark", noMark_, "no data-quillmere marker"),
+      app.add_flag("--variants", variants_, "\"|\" separates forms of one keyword"),
+      app.add_option("--plurals", plurals_, "plurals of keywords in this language")
+          ->check(
+              [](const std::string& language) {
+                return quillmere::KnowsPluralsOf(language)
+                           ? std::string()
+                           : "plurals are known only in en (English), not in \"" + language + "\"";
+              },
+              "LANG")
+          ->type_name("LANG"),
   };
 }
 
@@ -74,4 +84,6 @@ void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool lists
   options.skippedElements = ElementNames(skipElements_);
   options.noFollow = noFollow_;
   options.markLinks = !noMark_;
+  options.variants = variants_;
+  options.plurals = plurals_;
 }

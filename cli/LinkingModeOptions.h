@@ -29,6 +29,8 @@ class LinkingModeOptions {
   std::string skipElements_;
   bool noFollow_ = false;
   bool noMark_ = false;
+  bool variants_ = false;
+  std::string plurals_;
   bool unlink_ = false;
   CLI::Option* modeOption_;
   CLI::Option* unlinkOption_;

@@ -1,5 +1,5 @@
 # Bash completion for quillmere-cli: its options, files after -k/--keywords,
-# -u/--urls, --report, --plan and --write-plan, the words of --mode, and folders for
+# -u/--urls, --report, --plan and --write-plan, the words of --mode and --plurals, and folders for
 # SOURCE_DIR and DEST_DIR.
 # The options and which of them take a value are read from the program's own --help,
 # so an option added to the program completes without a change here.
@@ -50,6 +50,10 @@ _quillmere_cli() {
       ;;
     --mode)
       mapfile -t COMPREPLY < <(compgen -W "classic clean" -- "$cur")
+      return 0
+      ;;
+    --plurals)
+      mapfile -t COMPREPLY < <(compgen -W "en" -- "$cur")
       return 0
       ;;
   esac

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -20,6 +21,10 @@ inline const std::vector<std::string>& DefaultSkippedElements() {
                                                  "kbd", "samp", "button", "label", "select", "option", "nav"};
   return names;
 }
+
+// Whether clean mode can form plurals in `language` (a code such as "en"); empty, for
+// no plurals, is known too.
+inline bool KnowsPluralsOf(std::string_view language) { return language.empty() || language == "en"; }
 
 struct ConversionOptions {
   bool convertToHtml = false;     // output name: cut before the first ".", append ".html"
@@ -40,6 +45,8 @@ struct ConversionOptions {
   std::vector<std::string> skippedElements = DefaultSkippedElements();  // lower-case names
   bool noFollow = false;            // rel="nofollow"
   bool markLinks = true;            // data-quillmere on every inserted link, so --unlink finds it
+  bool variants = false;            // a keyword line "colour | color" is one keyword with several forms
+  std::string plurals = {};         // each form also matches its plural in this language ("en"); empty: none
 
   // The source folder's tree (read when the job's file lists are made, see
   // sources/SourceTree).

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/keywords/KeywordForms.h"
+
 namespace quillmere {
 namespace {
 
@@ -45,6 +47,14 @@ void AppendCsvField(std::string& row, std::string_view text) {
   }
   row += text;
   row += '"';
+}
+
+// Whether the run searched written forms other than its keyword lines (only the clean
+// mode does).
+bool WithForms(const ConversionJob& job) {
+  const ConversionOptions& options = job.options;
+  return options.mode == LinkingMode::kClean && (options.variants || !options.plurals.empty()) &&
+         KnowsPluralsOf(options.plurals);
 }
 
 std::string Seconds(double seconds) {
@@ -106,12 +116,21 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
     keywords.push_back(
         {{"keyword", job.keywords[i]}, {"links", summary.keywords[i].links}, {"files", summary.keywords[i].files}});
   }
+  if (WithForms(job)) {
+    const KeywordForms forms(job.keywords, job.options.variants, job.options.plurals);
+    for (std::size_t f = 0; f < forms.Size(); ++f) {
+      const std::size_t line = forms.Line(f);
+      if (line >= keywords.size()) continue;
+      keywords[line]["forms"].push_back({{"form", forms.Texts()[f]}, {"generated", forms.Generated(f)}});
+    }
+  }
   report["keywords"] = std::move(keywords);
   out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
 }
 
-CsvLinkReport::CsvLinkReport(std::ostream& out, const ConversionJob& job) : out_(out), job_(job) {
-  out_ << "file,line,keyword,url,context\r\n";
+CsvLinkReport::CsvLinkReport(std::ostream& out, const ConversionJob& job)
+    : out_(out), job_(job), withForms_(WithForms(job)) {
+  out_ << (withForms_ ? "file,line,keyword,url,context,form,generated\r\n" : "file,line,keyword,url,context\r\n");
 }
 
 void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> links) {
@@ -132,6 +151,11 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
     AppendCsvField(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
     rows += ',';
     AppendCsvField(rows, link.context);
+    if (withForms_) {
+      rows += ',';
+      AppendCsvField(rows, link.form);
+      rows += link.generated ? ",yes" : ",no";
+    }
     rows += "\r\n";
     if (rows.size() >= (1u << 20)) {
       out_.write(rows.data(), static_cast<std::streamsize>(rows.size()));

@@ -14,12 +14,14 @@ namespace quillmere {
 
 // The summary as one JSON object: status, dry run, seed, folders, totals, every
 // finished file (by its path inside the source folder), every skipped file with its
-// reason, with --copy-others the files copied ("copied"), and every keyword line. Bytes
-// that are not UTF-8 (in names or keywords) are written as U+FFFD.
+// reason, with --copy-others the files copied ("copied"), and every keyword line (with
+// variants or plurals, with the forms it is searched in). Bytes that are not UTF-8 (in
+// names or keywords) are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
-// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting).
-// Rows are written as files finish, so a long run keeps no list of its links.
+// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting),
+// and in a clean run with variants or plurals the form found and whether it was
+// generated. Rows are written as files finish, so a long run keeps no list of its links.
 class CsvLinkReport {
  public:
   // Writes the header row.
@@ -29,6 +31,7 @@ class CsvLinkReport {
  private:
   std::ostream& out_;
   const ConversionJob& job_;
+  bool withForms_;
 };
 
 // "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s", with "2 skipped (not

@@ -44,6 +44,8 @@ struct LinkRecord {
   std::uint32_t url = kNoUrl; // position in the URL list; kNoUrl when the list is empty
   std::string context;        // the keyword with up to kLinkContextBytes either side, as the
                               // text stood when it was linked (earlier links included)
+  std::string form = {};      // with variants or plurals: the written form found, as listed
+  bool generated = false;     // that form is a generated plural, not one of the list
 };
 
 inline constexpr std::size_t kLinkContextBytes = 30;

@@ -82,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.pairUrls = input.ConsumeBool();
   options.noFollow = input.ConsumeBool();
   if (input.ConsumeBool()) options.skippedElements = {"p", "b", "li"};
+  // Written forms: "|" in the random keywords separates variants, "!" keeps a form as it is.
+  options.variants = input.ConsumeBool();
+  if (input.ConsumeBool()) options.plurals = "en";
   const std::uint32_t state = input.ConsumeIntegral<std::uint32_t>();
   std::string page;
   for (int words = input.ConsumeIntegralInRange(0, 8); words > 0; --words) page += word();

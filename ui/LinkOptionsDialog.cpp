@@ -74,7 +74,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 518);
+  setFixedSize(620, 566);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -86,7 +86,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
            QStringLiteral("Visible text only, within the settings below"));
 
-  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 306),
+  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 354),
                               QStringLiteral("Clean mode settings"));
   QGroupBox* clean = CleanSettings;
   WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("&Whole words"),
@@ -132,6 +132,13 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
                           options.markLinks);
   NewLabel(clean, "MarkLinksText", kExplanationLeft, 274,
            QStringLiteral("So that they can be removed again later"));
+  Variants = NewCheckBox(clean, "Variants", QRect(12, 298, 200, 17), QStringLiteral("&Variants"), options.variants);
+  NewLabel(clean, "VariantsText", kExplanationLeft, 298,
+           QStringLiteral("\"colour | color\" is one keyword with two forms"));
+  Plurals = NewCheckBox(clean, "Plurals", QRect(12, 322, 200, 17), QStringLiteral("En&glish plurals"),
+                        !options.plurals.empty());
+  NewLabel(clean, "PluralsText", kExplanationLeft, 322,
+           QStringLiteral("\"child\" finds \"children\" too; \"Google!\" only itself"));
 
   // A caption's mnemonic takes the focus to its field; with a buddy the "&" is not
   // shown, so the captions fit their text anew.
@@ -143,7 +150,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   }
 
   // Which files a run takes holds in either mode.
-  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 402, 604, 78), QStringLiteral("Files"));
+  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 450, 604, 78), QStringLiteral("Files"));
   IncludeSubfolders = NewCheckBox(files, "IncludeSubfolders", QRect(12, 24, 200, 17),
                                   QStringLiteral("Include su&bfolders"), options.recursive);
   NewLabel(files, "IncludeSubfoldersText", kExplanationLeft, 24,
@@ -154,14 +161,14 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
            QStringLiteral("Images, styles and the like, unchanged: a complete site"));
 
   // Actions on the window's lists and folders, left of the dialog's own buttons.
-  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 488, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 536, 88, 23), QStringLiteral("&Unlink..."));
   UnlinkButton->setToolTip(QStringLiteral(
       "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
-  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 488, 96, 23), QStringLiteral("&Save lists..."));
-  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 488, 96, 23), QStringLiteral("&Load lists..."));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 536, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 536, 96, 23), QStringLiteral("&Load lists..."));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 488, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 488, 75, 23), QStringLiteral("Cancel"));
+  OkButton = NewButton(this, "OkButton", QRect(456, 536, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 536, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 
@@ -210,5 +217,8 @@ quillmere::ConversionOptions LinkOptionsDialog::Options() const {
   options.markLinks = MarkLinks->isChecked();
   options.recursive = IncludeSubfolders->isChecked();
   options.copyOthers = CopyOthers->isChecked();
+  options.variants = Variants->isChecked();
+  // The one language with plural rules; a code given from elsewhere stays while ticked.
+  options.plurals = Plurals->isChecked() ? (given_.plurals.empty() ? "en" : given_.plurals) : "";
   return options;
 }

@@ -40,7 +40,7 @@ class LinkOptionsDialog : public QDialog {
   // The controls, top to bottom.
   QRadioButton* ClassicMode;
   QRadioButton* CleanMode;
-  QGroupBox* CleanSettings;  // holds every control below down to MarkLinks
+  QGroupBox* CleanSettings;  // holds every control below down to Plurals
   QCheckBox* WholeWords;
   QCheckBox* IgnoreCase;
   QSpinBox* MaxPerKeyword;
@@ -50,6 +50,8 @@ class LinkOptionsDialog : public QDialog {
   QLineEdit* SkippedElements;
   QCheckBox* NoFollow;
   QCheckBox* MarkLinks;
+  QCheckBox* Variants;
+  QCheckBox* Plurals;  // English plurals ("en"), or none
   QPushButton* UnlinkButton;
   QPushButton* SaveListsButton;
   QPushButton* LoadListsButton;

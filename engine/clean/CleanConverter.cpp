@@ -52,7 +52,13 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
         counter.NextLine();
         lineStart = at + 1;
       }
-      counter.Record(link.keyword, link.url, page, link.start, link.end - link.start);
+      const KeywordForms& forms = linker_.Forms();
+      if (forms.Reshaped()) {
+        counter.Record(link.keyword, link.url, page, link.start, link.end - link.start, forms.Texts()[link.form],
+                       forms.Generated(link.form));
+      } else {
+        counter.Record(link.keyword, link.url, page, link.start, link.end - link.start);
+      }
     }
   }
 

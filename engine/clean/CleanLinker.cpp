@@ -167,8 +167,10 @@ struct CleanLinker::Prepared {
 
   const ConversionJob& job;
   DrawJumps jumps;
-  std::vector<std::uint32_t> firstPosition;                        // per distinct keyword
-  std::unordered_map<std::string, std::uint32_t> keywordByText;    // caseless, lower-cased, with ignoreCase
+  std::vector<std::uint32_t> lineOf;                               // per distinct form: its keyword line
+  std::vector<std::uint32_t> formOf;                               // per distinct form: its first form
+  std::unordered_map<std::string, std::uint32_t> keywordByText;    // form -> keyword line; caseless and
+                                                                   // lower-cased with ignoreCase
   std::vector<std::uint32_t> urlId;                                // per URL line: equal URLs share one
   std::size_t distinctUrls = 0;
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
@@ -181,28 +183,33 @@ struct CleanLinker::Prepared {
 
 namespace {
 
-// The keywords as the index searches them: under ignoreCase in their caseless form, in
-// which the index ignores only the case of ASCII letters.
-std::vector<std::string> SearchedKeywords(const ConversionJob& job, CaselessText& caseless) {
-  if (!job.options.ignoreCase) return job.keywords;
-  std::vector<std::string> forms;
-  forms.reserve(job.keywords.size());
-  for (const std::string& keyword : job.keywords) forms.push_back(caseless.Form(keyword));
-  return forms;
+// The written forms as the index searches them: under ignoreCase in their caseless form,
+// in which the index ignores only the case of ASCII letters.
+std::vector<std::string> SearchedForms(const KeywordForms& forms, bool ignoreCase, CaselessText& caseless) {
+  if (!ignoreCase) return forms.Texts();
+  std::vector<std::string> searched;
+  searched.reserve(forms.Texts().size());
+  for (const std::string& text : forms.Texts()) searched.push_back(caseless.Form(text));
+  return searched;
 }
 
 }  // namespace
 
 CleanLinker::CleanLinker(const ConversionJob& job)
-    : index_(SearchedKeywords(job, caseless_), job.options.ignoreCase) {
+    : forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
+      index_(SearchedForms(*forms_, job.options.ignoreCase, caseless_), job.options.ignoreCase) {
   auto prepared = std::make_shared<Prepared>(job);
   const ConversionOptions& options = job.options;
 
+  // Equal forms are one distinct form of the index, which stands for the line of the
+  // first of them (so a typed form wins over a generated one).
   for (std::uint32_t k = 0; k < index_.DistinctCount(); ++k) {
-    const std::uint32_t first = index_.Positions(k)[0];
-    prepared->firstPosition.push_back(first);
-    const std::string& text = job.keywords[first];
-    prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(caseless_.Form(text)) : text, k);
+    const std::uint32_t form = index_.Positions(k)[0];
+    const std::uint32_t line = forms_->Line(form);
+    prepared->lineOf.push_back(line);
+    prepared->formOf.push_back(form);
+    const std::string& text = forms_->Texts()[form];
+    prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(caseless_.Form(text)) : text, line);
   }
 
   std::string tail = "\"";
@@ -250,13 +257,14 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     }
   }
   prepared_ = std::move(prepared);
-  keywordLinks_.assign(index_.DistinctCount(), 0);
-  chosenUrl_.assign(index_.DistinctCount(), kUnknown);
+  keywordLinks_.assign(job.keywords.size(), 0);
+  chosenUrl_.assign(job.keywords.size(), kUnknown);
   urlLinks_.assign(prepared_->distinctUrls, 0);
 }
 
 CleanLinker::CleanLinker(const CleanLinker& other)
     : prepared_(other.prepared_),
+      forms_(other.forms_),
       index_(other.index_),
       keywordLinks_(other.keywordLinks_.size(), 0),
       urlLinks_(other.urlLinks_.size(), 0),
@@ -380,7 +388,7 @@ std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
   if (keywordLinks_[keyword] == 0) touchedKeywords_.push_back(keyword);
   const Prepared& prepared = *prepared_;
   const std::size_t urlCount = prepared.job.urls.size();
-  const std::uint32_t position = prepared.firstPosition[keyword];
+  const std::uint32_t position = keyword;  // the keyword line
 
   const std::vector<std::uint32_t>* self = selfUrls_;
   auto isSelf = [&](std::uint32_t u) { return self != nullptr && std::binary_search(self->begin(), self->end(), u); };
@@ -445,10 +453,12 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     pulse.At(occurrence.start);
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) break;
     if (occurrence.start < linkedTo) continue;
-    const std::uint32_t url = UrlFor(occurrence.keyword);
-    if (url == kNoUrl || !WithinLimits(occurrence.keyword, url)) continue;
-    links_.push_back({occurrence.start, occurrence.end, prepared_->firstPosition[occurrence.keyword], url});
-    ++keywordLinks_[occurrence.keyword];
+    // Every form of a keyword line shares the line's limit and URL.
+    const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
+    const std::uint32_t url = UrlFor(line);
+    if (url == kNoUrl || !WithinLimits(line, url)) continue;
+    links_.push_back({occurrence.start, occurrence.end, line, url, prepared_->formOf[occurrence.keyword]});
+    ++keywordLinks_[line];
     if (urlLinks_[prepared_->urlId[url]]++ == 0) touchedUrls_.push_back(prepared_->urlId[url]);
     ++fileLinks_;
     linkedTo = occurrence.end;

@@ -12,6 +12,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/base/Heartbeat.h"
+#include "engine/keywords/KeywordForms.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/clean/CaselessText.h"
 #include "engine/clean/PageMap.h"
@@ -41,14 +42,19 @@ class CleanLinker {
   const std::vector<std::string>& Warnings() const;
 
   // The links the last Link() inserted, in page order: the page's bytes [start, end)
-  // went into a link for the keyword at list position `keyword` to URL line `url`.
+  // went into a link for the keyword at list position `keyword` to URL line `url`,
+  // found as its written form `form` (see Forms()).
   struct Inserted {
     std::size_t start;
     std::size_t end;
     std::uint32_t keyword;
     std::uint32_t url;
+    std::uint32_t form;
   };
   const std::vector<Inserted>& Links() const { return links_; }
+
+  // The written forms searched for, with the keyword line each stands for.
+  const KeywordForms& Forms() const { return *forms_; }
 
  private:
   struct Prepared;
@@ -66,6 +72,8 @@ class CleanLinker {
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;
+  // The index searches written forms; limits, URLs and reports go by keyword line.
+  std::shared_ptr<const KeywordForms> forms_;
   CaselessText caseless_;  // before index_, which is built from its forms
   KeywordIndex index_;
 
@@ -78,9 +86,9 @@ class CleanLinker {
   std::vector<CaselessText::Range> foldRanges_;
   std::vector<Occurrence> candidates_;
   std::vector<Inserted> links_;
-  std::vector<std::uint32_t> keywordLinks_;  // per distinct keyword
+  std::vector<std::uint32_t> keywordLinks_;  // per keyword line standing for its forms
   std::vector<std::uint32_t> urlLinks_;      // per distinct URL
-  std::vector<std::uint32_t> chosenUrl_;     // per distinct keyword; kUnknown until drawn
+  std::vector<std::uint32_t> chosenUrl_;     // per keyword line; kUnknown until drawn
   std::vector<std::uint32_t> touchedKeywords_;
   std::vector<std::uint32_t> touchedUrls_;
   std::size_t fileLinks_ = 0;

@@ -27,13 +27,14 @@ void LinkCounter::Add(std::uint32_t keyword, std::uint64_t links) {
 }
 
 void LinkCounter::Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at,
-                         std::size_t length) {
+                         std::size_t length, std::string_view form, bool generated) {
   std::size_t begin = at > kLinkContextBytes ? at - kLinkContextBytes : 0;
   std::size_t end = std::min(text.size(), at + length + kLinkContextBytes);
   // Whole UTF-8 characters only, so that the report stays readable text where the page was.
   while (begin < at && IsContinuationByte(text[begin])) ++begin;
   while (end > at + length && end < text.size() && IsContinuationByte(text[end])) --end;
-  records_.push_back(LinkRecord{line_, keyword, url, std::string(text.substr(begin, end - begin))});
+  records_.push_back(
+      LinkRecord{line_, keyword, url, std::string(text.substr(begin, end - begin)), std::string(form), generated});
 }
 
 LinkCounter::FileLinks LinkCounter::TakeFile() {

@@ -35,8 +35,10 @@ class LinkCounter {
   // `links` links of keyword `keyword` were inserted.
   void Add(std::uint32_t keyword, std::uint64_t links);
   // One of them, when records are kept: its keyword occupies [at, at + length) of
-  // `text`, which is the text it was linked in.
-  void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length);
+  // `text`, which is the text it was linked in; `form` is the written form found (empty
+  // when the keyword has no forms but itself) and `generated` marks a generated one.
+  void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length,
+              std::string_view form = {}, bool generated = false);
 
   // Hands over what the file got and begins the next one.
   FileLinks TakeFile();

@@ -40,6 +40,11 @@ TEST_F(CleanModeCliTest, WrongCombinationsAreUsageErrors) {
            "--unlink -k kw.txt site dst",
            "--unlink --mode clean site dst",
            "--unlink --ignore-case site dst",
+           "--variants site dst",
+           "--mode classic --plurals en site dst",
+           "--mode clean --plurals de site dst",
+           "--mode clean --plurals site dst",
+           "--unlink --variants site dst",
        }) {
     const support::CliResult result = RunCli(temp_, temp_.Path(), arguments);
     EXPECT_EQ(result.exitCode, 2) << arguments;
@@ -63,6 +68,22 @@ TEST_F(CleanModeCliTest, UnlinkingACleanRunGivesTheSiteBack) {
   auto site = FolderBytes(temp_ / "site");
   site.erase("readme.md");  // the filter leaves it out
   EXPECT_EQ(FolderBytes(temp_ / "back"), site);
+}
+
+TEST_F(CleanModeCliTest, VariantsAndPluralsReachTheRunAndItsReport) {
+  WriteFile(temp_ / "kw.txt", "compost | humus\nbed\nseeds!\n");
+  WriteFile(temp_ / "site/p.htm", "<p>Humus, raised beds and seeds.</p>\n");
+  const support::CliResult result = RunCli(
+      temp_, temp_.Path(),
+      "--mode clean --variants --plurals en --ignore-case --filter p.htm --seed 1 -k kw.txt -u urls.txt --report r.csv site dst");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string page = ReadFile(temp_ / "dst/p.html");
+  EXPECT_NE(page.find("data-quillmere>Humus</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("data-quillmere>beds</a>"), std::string::npos) << page;
+  const std::string report = ReadFile(temp_ / "r.csv");
+  EXPECT_EQ(report.substr(0, report.find('\n')), "file,line,keyword,url,context,form,generated\r");
+  EXPECT_NE(report.find(",humus,no\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(",beds,yes\r\n"), std::string::npos) << report;
 }
 
 TEST_F(CleanModeCliTest, PairingWithoutEnoughUrlsSaysSoAndGoesOn) {

@@ -43,6 +43,8 @@ expect "keywords.txt"               --keywords = k
 expect "site/index.htm"             -u site/
 expect "classic clean"              --mode ""
 expect "classic"                    --mode cla
+expect "en"                         --plurals ""
+expect "site sub"                   --plurals en ""
 expect "site sub"                   ""
 expect "site sub"                   -k keywords.txt s
 expect "site sub"                   --seed 7 site ""

@@ -80,6 +80,44 @@ TEST(RunReportTest, CsvHasOneQuotedRowPerLink) {
             "\"a, \"\"b\"\".htm\",4,bird,,\"say \"\"bird\"\", twice\"\r\n");
 }
 
+TEST(RunReportTest, FormsFoundWithVariantsAndPlurals) {
+  ConversionJob job = SmallJob();
+  job.keywords = {"colour | color", "cat", "dog!"};
+  job.options.mode = LinkingMode::kClean;
+  job.options.variants = true;
+  job.options.plurals = "en";
+  std::ostringstream json;
+  WriteJsonReport(json, job, SmallSummary());
+  const nlohmann::json report = nlohmann::json::parse(json.str());
+  auto form = [](const char* text, bool generated) { return nlohmann::json{{"form", text}, {"generated", generated}}; };
+  EXPECT_EQ(report["keywords"][0]["forms"],
+            nlohmann::json::array({form("colour", false), form("color", false), form("colours", true), form("colors", true)}));
+  EXPECT_EQ(report["keywords"][1]["forms"], nlohmann::json::array({form("cat", false), form("cats", true)}));
+  EXPECT_EQ(report["keywords"][2]["forms"], nlohmann::json::array({form("dog", false)}));
+
+  const FileTally file{0, "a.htm", "a.html", 1, 1, 2};
+  LinkRecord colors{1, 0, 0, "the colors"};
+  colors.form = "colors";
+  colors.generated = true;
+  LinkRecord cat{2, 1, 1, "a cat"};
+  cat.form = "cat";
+  std::ostringstream csv;
+  CsvLinkReport(csv, job).AddFile(file, std::vector<LinkRecord>{colors, cat});
+  EXPECT_EQ(csv.str(),
+            "file,line,keyword,url,context,form,generated\r\n"
+            "a.htm,1,colour | color,http://one/,the colors,colors,yes\r\n"
+            "a.htm,2,cat,http://two/,a cat,cat,no\r\n");
+
+  // Classic mode searches the lines as they are, and its reports say nothing of forms.
+  job.options.mode = LinkingMode::kClassic;
+  std::ostringstream classicJson;
+  WriteJsonReport(classicJson, job, SmallSummary());
+  EXPECT_FALSE(nlohmann::json::parse(classicJson.str())["keywords"][0].contains("forms"));
+  std::ostringstream classicCsv;
+  CsvLinkReport classic(classicCsv, job);
+  EXPECT_EQ(classicCsv.str(), "file,line,keyword,url,context\r\n");
+}
+
 TEST(RunReportTest, DetailsNameTheTopKeywordsAndTheFilesWithoutLinks) {
   ConversionJob job = SmallJob();
   RunSummary summary = SmallSummary();

@@ -91,6 +91,8 @@ QStringList Describe(const ConversionOptions& options) {
           QStringLiteral("skippedElements [") + skipped.join(QLatin1Char('|')) + QLatin1Char(']'),
           flag("noFollow", options.noFollow),
           flag("markLinks", options.markLinks),
+          flag("variants", options.variants),
+          QStringLiteral("plurals ") + QString::fromStdString(options.plurals),
           flag("recursive", options.recursive),
           flag("copyOthers", options.copyOthers)};
 }
@@ -285,13 +287,15 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->MarkLinks->isChecked(), defaults.markLinks);
     QCOMPARE(dialog->IncludeSubfolders->isChecked(), defaults.recursive);
     QCOMPARE(dialog->CopyOthers->isChecked(), defaults.copyOthers);
+    QCOMPARE(dialog->Variants->isChecked(), defaults.variants);
+    QCOMPARE(dialog->Plurals->isChecked(), !defaults.plurals.empty());
 
     // Every control has a line saying what it does, right of it or, for the list, above.
     for (QWidget* control : QList<QWidget*>{dialog->ClassicMode, dialog->CleanMode, dialog->WholeWords,
                                             dialog->IgnoreCase, dialog->MaxPerKeyword, dialog->MaxPerUrl,
                                             dialog->MaxPerFile, dialog->PairUrls, dialog->SkippedElements,
-                                            dialog->NoFollow, dialog->MarkLinks, dialog->IncludeSubfolders,
-                                            dialog->CopyOthers}) {
+                                            dialog->NoFollow, dialog->MarkLinks, dialog->Variants,
+                                            dialog->Plurals, dialog->IncludeSubfolders, dialog->CopyOthers}) {
       auto* text = control->parentWidget()->findChild<QLabel*>(control->objectName() + QStringLiteral("Text"));
       QVERIFY2(text && !text->text().isEmpty(), qPrintable(control->objectName()));
     }
@@ -322,14 +326,17 @@ void LinkOptionsTest::settingsReachTheRun_data() {
   QTest::newRow("clean") << QStringList{"CleanMode"} << false
                          << RunOptions([](ConversionOptions& o) { o.mode = LinkingMode::kClean; });
   QTest::newRow("clean, every switch flipped")
-      << QStringList{"CleanMode", "WholeWords", "IgnoreCase", "PairUrls", "NoFollow", "MarkLinks"} << false
-      << RunOptions([](ConversionOptions& o) {
+      << QStringList{"CleanMode", "WholeWords", "IgnoreCase", "PairUrls", "NoFollow", "MarkLinks", "Variants",
+                     "Plurals"}
+      << false << RunOptions([](ConversionOptions& o) {
            o.mode = LinkingMode::kClean;
            o.wholeWords = false;
            o.ignoreCase = true;
            o.pairUrls = true;
            o.noFollow = true;
            o.markLinks = false;
+           o.variants = true;
+           o.plurals = "en";
          });
   QTest::newRow("limits typed")
       << QStringList{"CleanMode", "MaxPerKeyword=0", "MaxPerUrl=3", "MaxPerFile=250"} << false
@@ -450,7 +457,7 @@ void LinkOptionsTest::cancelKeepsConfirmed() {
   // Every setting changed, then dropped.
   QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
-                           dialog->MarkLinks}) {
+                           dialog->MarkLinks, dialog->Variants, dialog->Plurals}) {
       Click(box);
     }
     Retype(dialog->MaxPerKeyword, QStringLiteral("7"));
@@ -492,7 +499,8 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
     const QList<QWidget*> clean = CleanControls(dialog);
     for (QWidget* setting : QList<QWidget*>{dialog->WholeWords, dialog->IgnoreCase, dialog->MaxPerKeyword,
                                             dialog->MaxPerUrl, dialog->MaxPerFile, dialog->PairUrls,
-                                            dialog->SkippedElements, dialog->NoFollow, dialog->MarkLinks}) {
+                                            dialog->SkippedElements, dialog->NoFollow, dialog->MarkLinks,
+                                            dialog->Variants, dialog->Plurals}) {
       QVERIFY2(clean.contains(setting), qPrintable(setting->objectName()));
     }
     // Classic: the clean settings and their explanations are off, and a click on one
