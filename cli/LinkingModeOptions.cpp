@@ -38,7 +38,7 @@ LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefa
   unlinkOption_ = app.add_flag("--unlink", unlink_, "remove the links a clean run marked");
   cleanOptions_ = {
       app.add_flag("--whole-words,!--no-whole-words", wholeWords_, "whole words only"),
-      app.add_flag("--ignore-case", ignoreCase_, "ASCII letters match either case"),
+      app.add_flag("--ignore-case", ignoreCase_, "letters match in any case (Unicode case folding)"),
       app.add_option("--max-per-keyword", maxPerKeyword_, "links per keyword and file")->check(CLI::NonNegativeNumber)->type_name("N"),
       app.add_option("--max-per-url", maxPerUrl_, "links per URL and file")->check(CLI::NonNegativeNumber)->type_name("N"),
       app.add_option("--max-per-file", maxPerFile_, "links per file")->check(CLI::NonNegativeNumber)->type_name("N"),

@@ -95,7 +95,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
            QStringLiteral("Only where the keyword is a word of its own"));
   IgnoreCase = NewCheckBox(clean, "IgnoreCase", QRect(12, 48, 200, 17), QStringLiteral("&Ignore case"),
                            options.ignoreCase);
-  NewLabel(clean, "IgnoreCaseText", kExplanationLeft, 48, QStringLiteral("A-Z and a-z match each other"));
+  NewLabel(clean, "IgnoreCaseText", kExplanationLeft, 48, QStringLiteral("Letters match in any case, in every script"));
 
   QLabel* maxPerKeywordLabel = NewLabel(clean, "MaxPerKeywordLabel", 12, 76, QStringLiteral("Links per &keyword:"));
   MaxPerKeyword = NewLimit(clean, "MaxPerKeyword", QRect(152, 72, 72, 24), options.maxPerKeyword);

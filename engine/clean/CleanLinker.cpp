@@ -239,11 +239,8 @@ CleanLinker::CleanLinker(const ConversionJob& job)
   }
   prepared->lineBreak = options.markLinks ? "<br data-quillmere>" : "<br>";
 
-  std::size_t linkable = 0;
-  for (const std::string& keyword : job.keywords) linkable += !keyword.empty();
-  if (linkable > 0 && job.urls.empty()) {
-    prepared->warnings.push_back("The URL list is empty: no keyword can be linked.");
-  } else if (options.pairUrls && job.keywords.size() > job.urls.size()) {
+  // An empty URL list is said by the checks before a run, which every caller makes.
+  if (options.pairUrls && !job.urls.empty() && job.keywords.size() > job.urls.size()) {
     std::string unpaired;
     std::size_t count = 0;
     for (std::size_t p = job.urls.size(); p < job.keywords.size(); ++p) {

@@ -119,9 +119,12 @@ TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
   EXPECT_EQ(warnings_[0], "2 keywords have no URL line to pair with and are not linked: \"seeds\", \"compost\".");
   EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<a href=\"/g\" data-quillmere>garden</a> seeds");
 
+  // Without URLs nothing is linked; the checks before a run say so, the run does not
+  // say it a second time.
   job_.urls.clear();
   Run(job_);
-  EXPECT_EQ(warnings_, std::vector<std::string>{"The URL list is empty: no keyword can be linked."});
+  EXPECT_EQ(warnings_, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "garden seeds");
 }
 
 TEST_F(CleanRunTest, APageLargerThanTheBudgetIsRefusedAndLeavesNothing) {
