@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/ConversionRun.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -149,6 +152,38 @@ TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
         EXPECT_EQ(after.at(output), reference::ConvertText(sources[name], job, random)) << output;
       }
     }
+  }
+}
+
+// With the other files copied, a file the filter took that is not text is copied
+// unchanged instead, so a site whose filter also caught its images arrives whole; without
+// that option it stays out of the destination.
+TEST(TextFilesTest, WithTheOtherFilesCopiedAFileThatIsNotTextArrivesUnchanged) {
+  const std::string image = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR garden"s;
+  for (const bool copyOthers : {false, true}) {
+    TempFolder temp;
+    for (const char* folder : {"src", "dst"}) std::filesystem::create_directory(temp / folder);
+    WriteFile(temp / "src/logo.png", image);
+    WriteFile(temp / "src/page.htm", "<body>garden</body>");
+    ConversionJob job;
+    job.sourceFolder = temp / "src";
+    job.destinationFolder = temp / "dst";
+    job.fileNames = {"logo.png", "page.htm"};
+    job.keywords = {"garden"};
+    job.urls = {"http://g.example/"};
+    job.options.mode = LinkingMode::kClean;
+    job.options.copyOthers = copyOthers;
+    job.seed = 1;
+    RecordingReporter reporter;
+    const RunSummary summary = ConversionRun(job, reporter);
+
+    ASSERT_EQ(summary.skipped.size(), 1u);
+    EXPECT_EQ(summary.skipped[0].name, "logo.png");
+    EXPECT_EQ(summary.copied, copyOthers ? std::vector<std::string>{"logo.png"} : std::vector<std::string>{});
+    const std::map<std::string, std::string> out = FolderBytes(temp / "dst");
+    EXPECT_EQ(out.contains("logo.png"), copyOthers);
+    if (copyOthers) EXPECT_EQ(out.at("logo.png"), image);
+    EXPECT_EQ(out.at("page.htm"), "<body><a href=\"http://g.example/\" data-quillmere>garden</a></body>");
   }
 }
 
