@@ -91,8 +91,8 @@ ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 // (EINVAL) when the plan was made for another run: another mode, number of keywords or
 // body setting, or another file list (names or order); or when a file of the shard has
 // changed since (another size or modification time; the first such file is named).
-// Only the shard's own files are looked at, so that parts converting in place do not
-// refuse each other's outputs; a file changed anywhere stops the part that converts it.
+// Only the shard's own files are looked at, so that shards converting in place do not
+// refuse each other's outputs; a file changed anywhere stops the shard that converts it.
 void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job);
 
 }  // namespace quillmere

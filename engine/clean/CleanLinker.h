@@ -29,7 +29,7 @@ class CleanLinker {
   ~CleanLinker();
 
   // Appends the linked `page` to `out`. `outputName` is the name the page is written
-  // under, a path in a tree run (no link to a URL ending in its last part; addresses
+  // under, a path in a tree run (no link to a URL ending in its file name; addresses
   // resolve against its folder); `fileState` is the generator state
   // the page's URL draws start from. Throws std::bad_alloc, before it writes anything,
   // when the output would be longer than `limit` bytes. Returns the links inserted.

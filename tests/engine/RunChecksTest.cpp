@@ -262,7 +262,7 @@ TEST_F(RunChecksTest, EachCauseIsNamedOnceWithWhatCausesIt) {
             "Keyword lines 1 and 4 are only blanks and would link every blank of every page. The keyword \"cat \" "
             "begins or ends with a blank and will match only where that blank is too.");
   EXPECT_EQ(findings[3].keywords, (std::vector<std::string>{" ", "cat ", "\t"}));
-  // The markup finding names the part of the link each keyword comes from.
+  // The markup finding names the piece of the link markup each keyword comes from.
   EXPECT_EQ(findings[4].keywords, (std::vector<std::string>{"pets"}));
   EXPECT_EQ(findings[4].message,
             "The keyword \"pets\" occurs in the link markup (in the URL \"http://example.com/pets\") and will be "
