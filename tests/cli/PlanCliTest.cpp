@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/FolderContents.h"
 #include "tests/support/RunCli.h"
 #include "tests/support/TempFolder.h"
 
@@ -39,11 +40,7 @@ class PlanCliTest : public ::testing::Test {
   }
 
   std::map<std::string, std::string> Tree(const std::string& folder) const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(temp_ / folder)) {
-      if (entry.is_regular_file()) files[entry.path().lexically_relative(temp_ / folder)] = ReadFile(entry.path());
-    }
-    return files;
+    return support::TreeBytes(temp_ / folder);
   }
 
   std::size_t Count(const std::string& folder) const {

@@ -14,6 +14,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/RunPlan.h"
 #include "engine/run/OutputName.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
@@ -25,16 +26,9 @@ namespace fs = std::filesystem;
 using support::ReadFile;
 using support::RecordingReporter;
 using support::TempFolder;
+using support::TreeBytes;
 using support::WriteFile;
 using Tree = std::map<std::string, std::string>;
-
-Tree Files(const std::string& folder) {
-  Tree files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(folder)] = ReadFile(entry.path());
-  }
-  return files;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -99,7 +93,7 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
     WriteFile(job.sourceFolder + "/" + name, page + body);
   }
   Run(job);
-  const Tree out = Files(job.destinationFolder);
+  const Tree out = TreeBytes(job.destinationFolder);
   ASSERT_EQ(out.size(), job.fileNames.size());
 
   // Every page address still names a page: the output under its new name.
@@ -121,7 +115,7 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
   again.fileNames.clear();
   for (const std::string& name : job.fileNames) again.fileNames.push_back(OutputName(name, true));
   Run(again);
-  EXPECT_EQ(Files(again.destinationFolder), out);
+  EXPECT_EQ(TreeBytes(again.destinationFolder), out);
 
   // Unlinking gives back the sources (names kept, so that the addresses are too).
   ConversionJob kept = job;
@@ -133,7 +127,7 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
   unlink.sourceFolder = kept.destinationFolder;
   unlink.destinationFolder = temp_ / "back";
   Run(unlink);
-  EXPECT_EQ(Files(unlink.destinationFolder), Files(job.sourceFolder));
+  EXPECT_EQ(TreeBytes(unlink.destinationFolder), TreeBytes(job.sourceFolder));
 
   // The shards of a plan write the bytes of one run.
   const RunPlan plan = MakeRunPlan(job);
@@ -143,7 +137,7 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
     ApplyShard(plan, k, 3, shard);
     Run(shard);
   }
-  EXPECT_EQ(Files(temp_ / "shards"), out);
+  EXPECT_EQ(TreeBytes(temp_ / "shards"), out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TreeRunTest, ::testing::Range(1, 25));

@@ -1,6 +1,6 @@
 #pragma once
-// What a folder holds directly (nothing below its sub-folders), to compare before and
-// after a run: the names of its entries, or each entry with its bytes.
+// What a folder holds, to compare before and after a run: directly, the names of its
+// entries or each entry with its bytes; or every file of its tree with its bytes.
 
 #include <filesystem>
 #include <map>
@@ -25,6 +25,16 @@ inline std::map<std::string, std::string> FolderBytes(const std::string& folder)
     entries[entry.path().filename()] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
   }
   return entries;
+}
+
+// Every regular file below `folder`, at any depth, by its path relative to it, with its
+// bytes.
+inline std::map<std::string, std::string> TreeBytes(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(folder)] = ReadFile(entry.path());
+  }
+  return files;
 }
 
 }  // namespace quillmere::support

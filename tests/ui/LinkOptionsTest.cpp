@@ -256,19 +256,11 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->palette().color(dialog->backgroundRole()), form->palette().color(form->backgroundRole()));
     // Every button but OK and Cancel (Enter and Escape) and every caption of a field has
     // a mnemonic of its own.
-    QMap<QChar, QString> mnemonics;
-    for (QWidget* control : dialog->findChildren<QWidget*>()) {
-      auto* button = qobject_cast<QAbstractButton*>(control);
-      auto* label = qobject_cast<QLabel*>(control);
-      if (control == dialog->OkButton || control == dialog->CancelButton) continue;
-      if (!button && !(label && label->buddy())) continue;
-      const QString text = button ? button->text() : label->text();
-      const qsizetype amp = text.indexOf(QLatin1Char('&'));
-      QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(control->objectName()));
-      const QChar key = text[amp + 1].toLower();
-      QVERIFY2(!mnemonics.contains(key), qPrintable(control->objectName() + " and " + mnemonics.value(key)));
-      mnemonics.insert(key, control->objectName());
-    }
+    QList<QWidget*> controls = dialog->findChildren<QWidget*>();
+    controls.removeAll(dialog->OkButton);
+    controls.removeAll(dialog->CancelButton);
+    const QString clash = uitest::MnemonicClash(controls);
+    QVERIFY2(clash.isEmpty(), qPrintable(clash));
 
     // What a default ConversionOptions says, shown in the controls.
     QVERIFY(dialog->ClassicMode->isChecked());

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QPlainTextEdit>
@@ -100,6 +102,22 @@ QByteArray ReadFile(const QString& path) {
 QStringList FolderEntries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                 QDir::Name);
+}
+
+QString MnemonicClash(const QList<QWidget*>& controls) {
+  QMap<QChar, QString> mnemonics;
+  for (QWidget* control : controls) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!button && !(label && label->buddy())) continue;
+    const QString text = button ? button->text() : label->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= text.size()) return control->objectName();
+    const QChar key = text[amp + 1].toLower();
+    if (mnemonics.contains(key)) return control->objectName() + " and " + mnemonics.value(key);
+    mnemonics.insert(key, control->objectName());
+  }
+  return {};
 }
 
 ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton question) : question_(question) {

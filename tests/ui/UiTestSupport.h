@@ -69,6 +69,11 @@ QByteArray ReadFile(const QString& path);
 // The names in `folder`, files and folders, sorted.
 QStringList FolderEntries(const QString& folder);
 
+// Among `controls`, each button and each caption with a buddy must have a mnemonic, and
+// no two the same key: the first that has none ("NAME") or that repeats an earlier one's
+// ("NAME and OTHER"); empty when every one is its own. Other controls are passed over.
+QString MnemonicClash(const QList<QWidget*>& controls);
+
 // What a modal message box showed.
 struct SeenBox {
   QString title;

@@ -300,18 +300,8 @@ void WindowTest::keyboard() {
 
   // Every button and every label over a control has a mnemonic of its own, and a label's
   // takes the focus to its control.
-  QMap<QChar, QString> mnemonics;
-  for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    auto* button = qobject_cast<QAbstractButton*>(control);
-    auto* label = qobject_cast<QLabel*>(control);
-    if (!button && !(label && label->buddy())) continue;
-    const QString text = button ? button->text() : label->text();
-    const qsizetype amp = text.indexOf(QLatin1Char('&'));
-    QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(control->objectName()));
-    const QChar key = text[amp + 1].toLower();
-    QVERIFY2(!mnemonics.contains(key), qPrintable(control->objectName() + " and " + mnemonics.value(key)));
-    mnemonics.insert(key, control->objectName());
-  }
+  const QString clash = uitest::MnemonicClash(Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  QVERIFY2(clash.isEmpty(), qPrintable(clash));
   QCOMPARE(Form1->Label2->buddy(), Form1->Memo1);
   Form1->Button2->setFocus();
   QTest::keyClick(Form1, Qt::Key_F, Qt::AltModifier);

@@ -101,7 +101,9 @@ TEST(RenamedAddressesTest, BaseElsewhereKeepsThePagesAddresses) {
     linker.Link(page, "shop/offers.html", 0, SIZE_MAX, out);
     const bool followed = out.find("../about.html\"") != std::string::npos;
     EXPECT_EQ(followed, c.follows) << c.base;
-    if (!c.follows) EXPECT_EQ(out, page);
+    if (!c.follows) {
+      EXPECT_EQ(out, page);
+    }
   }
 }
 

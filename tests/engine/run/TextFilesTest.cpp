@@ -182,7 +182,9 @@ TEST(TextFilesTest, WithTheOtherFilesCopiedAFileThatIsNotTextArrivesUnchanged) {
     EXPECT_EQ(summary.copied, copyOthers ? std::vector<std::string>{"logo.png"} : std::vector<std::string>{});
     const std::map<std::string, std::string> out = FolderBytes(temp / "dst");
     EXPECT_EQ(out.contains("logo.png"), copyOthers);
-    if (copyOthers) EXPECT_EQ(out.at("logo.png"), image);
+    if (copyOthers) {
+      EXPECT_EQ(out.at("logo.png"), image);
+    }
     EXPECT_EQ(out.at("page.htm"), "<body><a href=\"http://g.example/\" data-quillmere>garden</a></body>");
   }
 }
