@@ -201,6 +201,10 @@ void LinkOptionsDialog::ShowOptions(const quillmere::ConversionOptions& options)
   SkippedElements->setCursorPosition(0);
   NoFollow->setChecked(options.noFollow);
   MarkLinks->setChecked(options.markLinks);
+  Variants->setChecked(options.variants);
+  Plurals->setChecked(!options.plurals.empty());
+  IncludeSubfolders->setChecked(options.recursive);
+  CopyOthers->setChecked(options.copyOthers);
 }
 
 quillmere::ConversionOptions LinkOptionsDialog::Options() const {

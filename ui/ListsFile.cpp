@@ -80,7 +80,11 @@ void SaveListsFile(const QString& path, const WindowLists& lists) {
         {"pairUrls", o.pairUrls},
         {"skippedElements", skipped},
         {"noFollow", o.noFollow},
-        {"markLinks", o.markLinks}}},
+        {"markLinks", o.markLinks},
+        {"variants", o.variants},
+        {"plurals", o.plurals},
+        {"recursive", o.recursive},
+        {"copyOthers", o.copyOthers}}},
   };
   // Text that is not valid UTF-8 cannot come from the lists (Qt's strings), but a
   // replacement character beats a failed save.
@@ -151,5 +155,15 @@ WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOption
   }
   Take(options, "noFollow", o.noFollow, path);
   Take(options, "markLinks", o.markLinks, path);
+  Take(options, "variants", o.variants, path);
+  if (options.contains("plurals")) {
+    const json& plurals = options.at("plurals");
+    if (!plurals.is_string() || !quillmere::KnowsPluralsOf(plurals.get<std::string>())) {
+      Unreadable(path, "\"plurals\" is not \"en\" or \"\"");
+    }
+    o.plurals = plurals.get<std::string>();
+  }
+  Take(options, "recursive", o.recursive, path);
+  Take(options, "copyOthers", o.copyOthers, path);
   return lists;
 }

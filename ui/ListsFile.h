@@ -12,7 +12,9 @@
 //       "mode": "classic",                   or "clean"
 //       "wholeWords": true, "ignoreCase": false, "maxPerKeyword": 1, "maxPerUrl": 0,
 //       "maxPerFile": 0, "pairUrls": false, "skippedElements": ["h1", "nav"],
-//       "noFollow": false, "markLinks": true
+//       "noFollow": false, "markLinks": true, "variants": false,
+//       "plurals": "",                       or "en" for English plurals
+//       "recursive": false, "copyOthers": false
 //     }
 //   }
 //

@@ -609,6 +609,10 @@ void LinkOptionsTest::listsSavedAndLoaded() {
     o.skippedElements = {"div", "h1"};
     o.noFollow = true;
     o.markLinks = false;
+    o.variants = true;
+    o.plurals = "en";
+    o.recursive = true;
+    o.copyOthers = true;
     return o;
   }();
   form->listsFile = uitest::HomeFolder() + QStringLiteral("/lists.json");
@@ -616,7 +620,8 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
-                           dialog->MarkLinks}) {
+                           dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->IncludeSubfolders,
+                           dialog->CopyOthers}) {
       Click(box);
     }
     Retype(dialog->MaxPerKeyword, QStringLiteral("3"));
@@ -637,6 +642,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QCOMPARE(options.value(QStringLiteral("mode")).toString(), QStringLiteral("clean"));
   QCOMPARE(options.value(QStringLiteral("convertToHtml")).toBool(), false);
   QCOMPARE(options.value(QStringLiteral("maxPerFile")).toInt(), 5);
+  QCOMPARE(options.value(QStringLiteral("plurals")).toString(), QStringLiteral("en"));
 
   // A fresh window loads it: lists, switches and settings, in force for the next run.
   uitest::CloseWindow(form);
@@ -675,6 +681,8 @@ void LinkOptionsTest::badListsFileChangesNothing_data() {
                                      << "\"keywords\"";
   QTest::newRow("unknown mode") << QByteArray(R"({"quillmere-lists": 1, "options": {"mode": "unlink"}})")
                                 << "\"mode\"";
+  QTest::newRow("unknown plurals") << QByteArray(R"({"quillmere-lists": 1, "options": {"plurals": "fr"}})")
+                                   << "\"plurals\"";
   QTest::newRow("negative limit") << QByteArray(R"({"quillmere-lists": 1, "options": {"maxPerUrl": -1}})")
                                   << "\"maxPerUrl\"";
   QTest::newRow("a switch as text") << QByteArray(R"({"quillmere-lists": 1, "options": {"pairUrls": "yes"}})")
