@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/ConversionOptions.h"
 
 namespace quillmere {
+
+struct LinkSuggestions;
 
 // The least memory a run is given when it decides its own budget, and the least the
 // window and the command line accept as a limit: what an ordinary page needs.
@@ -43,6 +46,13 @@ struct ConversionJob {
   // Per file of fileNames, the generator state it starts from, as a plan gives them
   // (RunPlan); empty: worked out from the seed, as usual.
   std::vector<std::uint32_t> startStates;
+  // Clean mode: the batch id every inserted link and line break carries
+  // (data-quillmere="ID", see BatchId.h); empty: made from the run's start time and
+  // seed. Unlink: only the marks of this batch are taken out; empty: every mark.
+  std::string batch;
+  // Clean mode: the links to write, instead of the run choosing them (set by
+  // ApplySuggestions, see ReviewRun.h); unset: the run chooses.
+  std::shared_ptr<const LinkSuggestions> chosenLinks;
 };
 
 // Where the window and the command line keep compiled keyword lists:

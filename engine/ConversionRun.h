@@ -10,6 +10,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/RunSummary.h"
+#include "engine/Suggestion.h"
 
 namespace quillmere {
 
@@ -38,6 +39,10 @@ class RunReporter {
   // A file's output is complete under its name, in list order. `links` holds each link
   // when the run keeps them (RunControl::keepLinks), and is empty otherwise.
   virtual void FileFinished(const FileTally& /*file*/, std::span<const LinkRecord> /*links*/) {}
+  // With RunControl::suggest, just before FileFinished: every occurrence the run
+  // considered in the file, in page order, and the file with its content hash.
+  virtual void FileSuggested(const FileTally& /*file*/, const SuggestedFile& /*suggested*/,
+                             std::span<const Suggestion> /*rows*/) {}
 };
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
@@ -54,6 +59,10 @@ struct RunControl {
   bool dryRun = false;
   // Hand every link to RunReporter::FileFinished (costs memory per link of a file).
   bool keepLinks = false;
+  // A clean run: keep every occurrence considered, with its decision and reason, and
+  // hand each file's to RunReporter::FileSuggested (costs memory per occurrence of a
+  // file, and a hash of each file).
+  bool suggest = false;
 };
 
 // Converts every text file of `job` and reports kRunFinishedMessage. A file whose first

@@ -61,11 +61,15 @@ struct RunSummary {
   End end = End::kRunning;
   bool dryRun = false;
   std::uint32_t seed = 0;            // the generator's start state, to repeat the run
+  std::string batch;                 // a clean run: the batch id its marks carry
   std::size_t fileCount = 0;         // files in the job, skipped ones included
   std::uint64_t totalBytes = 0;      // the sizes of those to convert when the run started
   std::vector<FileTally> files;      // the finished files, in list order
   std::vector<SkippedFile> skipped;  // the files not converted, in list order (known once
                                      // the run has started, whatever its end)
+  // Files a run of chosen links left unconverted because they are not the files the
+  // links were chosen in (changed or gone since), in list order, with the reason.
+  std::vector<SkippedFile> refused;
   std::vector<KeywordTally> keywords;  // per line of the keyword list
   std::uint64_t links = 0;           // sums over `files`
   std::uint64_t bytesRead = 0;

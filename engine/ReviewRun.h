@@ -1,0 +1,54 @@
+#pragma once
+// Review before writing: the suggestions of a clean run, computed without writing
+// anything, and a run that writes exactly the rows a person kept marked "link".
+//
+//   LinkSuggestions s = SuggestLinks(job, reporter, control, summary);  // nothing written
+//   ... change s.rows[i].link and s.rows[i].url, drop rows ...
+//   ApplySuggestions(s, job, reporter, control, summary);               // writes DEST
+//
+// Applying unedited suggestions writes the bytes the run itself would have written with
+// the same settings, seed and batch.
+
+#include <string>
+#include <string_view>
+
+#include "engine/ConversionJob.h"
+#include "engine/ConversionRun.h"
+#include "engine/RunSummary.h"
+#include "engine/Suggestion.h"
+
+namespace quillmere {
+
+// Every occurrence that a clean run of `job` considers in each of its files, each with
+// the run's decision and reason, and each file's content hash: a dry run of `job` (as
+// ConversionRun with control.dryRun, whatever `control` says), told to `reporter` and
+// stopped by `control.stop` as that run is. Each file's rows are also handed to
+// RunReporter::FileSuggested as the file finishes. The job's mode must be clean (an
+// EInOutError with EINVAL otherwise). After a cancel or a failure, the rows of the
+// files finished before it. Throws EInOutError as ConversionRun does.
+LinkSuggestions SuggestLinks(const ConversionJob& job, RunReporter& reporter, const RunControl& control,
+                             RunSummary& summary);
+
+// Converts the job's files as a clean run would, but with exactly the rows of
+// `suggestions` marked link, each to the URL it gives, and no other link; every other
+// byte as the run would write it (line breaks, renamed addresses, which follow the
+// suggestions' options). The job gives the folders, the files (listed anew; a file with
+// no rows gets no link), the memory limit and the cache; the suggestions give the
+// options and the batch (unless job.batch is set).
+//
+// A file whose content hash is not the one recorded (changed since, or gone) is left
+// unconverted and listed in summary.refused, and the run goes on with the others. A row
+// that does not fit its file (offsets outside it, bytes that are not the form found, a
+// place where no link can go, links that overlap, a link without URL, a file the job
+// does not have) ends the run with an EInOutError (EINVAL) naming the row, before that
+// file is written. Otherwise as ConversionRun.
+void ApplySuggestions(const LinkSuggestions& suggestions, const ConversionJob& job, RunReporter& reporter,
+                      const RunControl& control, RunSummary& summary);
+
+// What applying `suggestions` writes for the file `name` of `job`, given its bytes
+// `page` (its content hash is not checked): for a preview. Throws EInOutError naming a
+// row of that file that does not fit it.
+std::string ApplySuggestionsToPage(const LinkSuggestions& suggestions, const ConversionJob& job,
+                                   std::string_view name, std::string_view page);
+
+}  // namespace quillmere

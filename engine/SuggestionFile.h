@@ -1,0 +1,66 @@
+#pragma once
+// The suggestion file: LinkSuggestions as CSV (a spreadsheet opens it, one row per
+// occurrence) or JSON, chosen by the file name's extension, and read back after a
+// person has edited it.
+//
+// CSV (RFC 4180, CR LF line ends, the bytes of the pages as they are):
+//   quillmere-suggestions 1,seed=S,batch=ID,filter=MASKS,KEY=VALUE,...   (the settings)
+//   (an empty line)
+//   id,file,line,column,start,end,keyword,found,url,context,decision,reason,sha256
+//   one row per occurrence; decision is "link" or "skip"; sha256 is its file's hash
+// A cell that begins with "=", "+", "-", "@", a tab or a carriage return is written
+// with a "'" before it, so that a spreadsheet does not take it for a formula; reading
+// takes that "'" away again. Rows may come in any order and be deleted; empty lines are
+// skipped.
+//
+// JSON: {"format": "quillmere-suggestions", "version": 1, "settings": {...},
+//        "files": [{"name", "sha256"}], "rows": [{"id", "file", "line", "column",
+//        "start", "end", "keyword", "found", "url", "context", "decision", "reason"}]}
+// JSON holds UTF-8 text: bytes of another encoding are written as U+FFFD.
+
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/Suggestion.h"
+
+namespace quillmere {
+
+enum class SuggestionFormat { kCsv, kJson };
+
+// JSON when `path` ends in ".json" (any case), CSV otherwise.
+SuggestionFormat SuggestionFormatOf(std::string_view path);
+
+// The whole file's text.
+std::string FormatSuggestions(const LinkSuggestions& suggestions, SuggestionFormat format);
+
+// Writes the file at `path`, complete under that name or not there at all. Throws
+// EInOutError.
+void WriteSuggestions(const LinkSuggestions& suggestions, const std::string& path);
+
+// The suggestions in `text`. Throws EInOutError (EINVAL) naming the row ("row 12", the
+// spreadsheet's row number in CSV, the row's place in "rows" in JSON) or the setting
+// that is wrong, and how.
+LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format);
+
+// Reads and parses the file at `path`. Throws EInOutError.
+LinkSuggestions ReadSuggestions(const std::string& path);
+
+// Writes suggestions as a run makes them, file by file, keeping no row in memory.
+class SuggestionWriter {
+ public:
+  // Writes what comes before the rows; `settings` gives everything but files and rows.
+  SuggestionWriter(std::ostream& out, SuggestionFormat format, const LinkSuggestions& settings);
+  ~SuggestionWriter();
+  void AddFile(const SuggestedFile& file, std::span<const Suggestion> rows);
+  // Writes what comes after the rows; call once, after the last file.
+  void Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quillmere
