@@ -27,7 +27,7 @@ int RunFailedExit(const std::exception& error, const std::string& doing, quillme
 }
 
 int RunEndedExit(const quillmere::RunSummary& summary) {
-  if (summary.end != quillmere::RunSummary::End::kCancelled) return kExitDone;
+  if (summary.end != quillmere::RunSummary::End::kCancelled) return summary.refused.empty() ? kExitDone : kExitRunFailed;
   std::cerr << "Cancelled: " << summary.files.size() << " of " << summary.fileCount << " files converted."
             << std::endl;
   return kExitCancelled;

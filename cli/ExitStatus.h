@@ -28,7 +28,8 @@ int FolderRefusedExit(const std::string& why);
 int RunFailedExit(const std::exception& error, const std::string& doing, quillmere::RunSummary& summary);
 
 // A run that came to its end: kExitCancelled, with how many files were converted, when it
-// was stopped; kExitDone otherwise.
+// was stopped; kExitRunFailed when it refused files (RunSummary::refused); kExitDone
+// otherwise.
 int RunEndedExit(const quillmere::RunSummary& summary);
 
 // A report that could not be written in full: says so, and the run counts as failed

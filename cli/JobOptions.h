@@ -29,6 +29,8 @@ class JobOptions {
 
   // The file filter: masks separated by ";".
   const std::string& Filter() const { return filter_; }
+  // Lists the source folder with `filter` instead (the settings of a suggestion file).
+  void UseFilter(const std::string& filter) { filter_ = filter; }
 
   // SOURCE_DIR and DEST_DIR as absolute paths, taken from the current folder: to be
   // asked before ListFiles, which changes it.

@@ -7,6 +7,7 @@
 #include <iostream>
 
 void RunOutput::Open(const quillmere::ConversionJob& job) {
+  job_ = &job;
   const std::string& path = options_.ReportPath();
   if (ReportToStandardOutput()) {
     report_ = &std::cout;
@@ -25,8 +26,9 @@ void RunOutput::Open(const quillmere::ConversionJob& job) {
 quillmere::RunControl RunOutput::Control(std::stop_token stop) const {
   quillmere::RunControl control;
   control.stop = stop;
-  control.dryRun = options_.DryRun();
+  control.dryRun = options_.DryRun() || suggestions_ != nullptr;
   control.keepLinks = links_.has_value();
+  control.suggest = suggestions_ != nullptr;
   return control;
 }
 
@@ -61,14 +63,37 @@ void RunOutput::FileFinished(const quillmere::FileTally& file, std::span<const q
   if (progress_) progress_->FileFinished(file.file);
 }
 
+void RunOutput::FileSuggested(const quillmere::FileTally&, const quillmere::SuggestedFile& suggested,
+                              std::span<const quillmere::Suggestion> rows) {
+  if (!suggestions_) return;
+  suggestions_->AddFile(suggested, rows);
+  suggested_ += rows.size();
+  for (const quillmere::Suggestion& row : rows) toLink_ += row.link;
+}
+
 void RunOutput::ClearProgress() {
   if (progress_) progress_->Clear();
 }
 
 void RunOutput::RunEnded(const quillmere::RunSummary& summary) {
   ClearProgress();
-  if (options_.DryRun() && summary.end != quillmere::RunSummary::End::kCancelled) {
+  const bool ended = summary.end != quillmere::RunSummary::End::kCancelled;
+  if (suggestions_ != nullptr) {
+    if (ended) {
+      Messages() << "Suggestions: " << suggested_ << (suggested_ == 1 ? " occurrence, " : " occurrences, ") << toLink_
+                 << " to link, in " << summary.files.size() << (summary.files.size() == 1 ? " file" : " files")
+                 << "; nothing was written in the destination." << std::endl;
+    }
+  } else if (options_.DryRun() && ended) {
     Messages() << "Dry run: " << quillmere::RunTotalsText(summary) << "; nothing was written." << std::endl;
+  } else if (ended && !summary.batch.empty() && job_ && job_->options.mode == quillmere::LinkingMode::kClean) {
+    Messages() << "Batch: " << summary.batch << " (quillmere-cli --unlink --batch " << summary.batch
+               << " takes its links out again)" << std::endl;
+  }
+  if (!summary.refused.empty()) {
+    std::cerr << "quillmere-cli: " << summary.refused.size()
+              << (summary.refused.size() == 1 ? " file was" : " files were") << " not converted:" << std::endl;
+    for (const quillmere::SkippedFile& file : summary.refused) std::cerr << "  " << file.name << ": " << file.reason << std::endl;
   }
 }
 

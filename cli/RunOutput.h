@@ -19,6 +19,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/RunReport.h"
 #include "engine/RunSummary.h"
+#include "engine/SuggestionFile.h"
 
 class RunOutput : public quillmere::RunReporter {
  public:
@@ -29,8 +30,12 @@ class RunOutput : public quillmere::RunReporter {
   // opened for writing.
   void Open(const quillmere::ConversionJob& job);
 
+  // Before the run: its considered occurrences go to `writer` (--suggest), which makes
+  // the run a dry one that keeps them.
+  void SuggestTo(quillmere::SuggestionWriter& writer) { suggestions_ = &writer; }
+
   // How the run is to go: stopped by `stop`, dry or not, keeping its links for the CSV
-  // report.
+  // report and its suggestions.
   quillmere::RunControl Control(std::stop_token stop) const;
 
   void ShowMessage(const std::string& message) override;
@@ -39,12 +44,15 @@ class RunOutput : public quillmere::RunReporter {
   void FileStarted(std::size_t file, std::uint64_t bytes) override;
   void FileProgress(std::size_t file, std::uint64_t bytesRead) override;
   void FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) override;
+  void FileSuggested(const quillmere::FileTally& file, const quillmere::SuggestedFile& suggested,
+                     std::span<const quillmere::Suggestion> rows) override;
 
   // Takes the progress line away, before a message of the caller's.
   void ClearProgress();
 
   // Once the conversion has returned: takes the progress line away and, after a dry run
-  // that went to its end, prints its totals.
+  // that went to its end, prints its totals; after suggestions, how many; after a clean
+  // run that wrote marked links, its batch id; and the files a run refused.
   void RunEnded(const quillmere::RunSummary& summary);
 
   // Once the run is over, whichever way it ended: writes the JSON report and flushes the
@@ -61,4 +69,8 @@ class RunOutput : public quillmere::RunReporter {
   std::ostream* report_ = nullptr;
   std::optional<quillmere::CsvLinkReport> links_;
   std::optional<ProgressLine> progress_;
+  const quillmere::ConversionJob* job_ = nullptr;
+  quillmere::SuggestionWriter* suggestions_ = nullptr;
+  std::uint64_t suggested_ = 0;  // rows written
+  std::uint64_t toLink_ = 0;     // of them marked link
 };

@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <clocale>
+#include <ctime>
 #include <exception>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -18,12 +21,16 @@
 #include "PlanOptions.h"
 #include "RunOutput.h"
 #include "RunOutputOptions.h"
+#include "ReviewOptions.h"
 #include "TreeOptions.h"
 #include "Usage.h"
+#include "engine/BatchId.h"
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
+#include "engine/ReviewRun.h"
 #include "engine/RunChecks.h"
 #include "engine/RunSummary.h"
+#include "engine/SuggestionFile.h"
 
 int main(int argc, char** argv) {
   // Names sort by the user's locale, as in the window.
@@ -39,6 +46,7 @@ int main(int argc, char** argv) {
   const MatcherCacheOption matcherCache(app);
   PlanOptions plan(app);
   const RunOutputOptions outputOptions(app);
+  ReviewOptions review(app);
   const FolderOptions folders(app);
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
 
@@ -53,11 +61,15 @@ int main(int argc, char** argv) {
     treeOptions.Apply(job.options);
     plan.Read();
     outputOptions.Read();
+    review.Read(job);
+    jobOptions.UseFilter(review.Apply(job, jobOptions.Filter()));
+    // The report names the keywords and URLs of the rows to link.
+    if (review.Applying()) job = quillmere::ApplyingJob(review.Applied(), job);
     matcherCache.Apply(job);
     // A folder the run cannot use ends it here, before the report or any output is
     // written.
-    const std::string refused =
-        folders.Prepare(jobOptions.SourceFolder(), jobOptions.DestinationFolder(), outputOptions.DryRun());
+    const std::string refused = folders.Prepare(jobOptions.SourceFolder(), jobOptions.DestinationFolder(),
+                                                outputOptions.DryRun() || review.Suggesting());
     if (!refused.empty()) return FolderRefusedExit(refused);
     // From here on, Ctrl-C asks the run to stop; no thread has started yet.
     stop = CancelOnSignals();
@@ -80,7 +92,27 @@ int main(int argc, char** argv) {
         if (finding.Stops()) return FolderRefusedExit(finding.message);
         output.ShowWarning(finding.message);
       }
-      quillmere::ConversionRun(job, output, output.Control(stop), summary);
+      if (review.Suggesting()) {
+        // The file's first line names the seed and the batch, so both are fixed now.
+        if (!job.seed) {
+          job.seed = static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        }
+        if (job.batch.empty() && job.options.markLinks) job.batch = quillmere::MakeBatchId(std::time(nullptr), *job.seed);
+        quillmere::LinkSuggestions settings;
+        settings.options = job.options;
+        settings.filter = jobOptions.Filter();
+        settings.seed = *job.seed;
+        settings.batch = job.batch;
+        quillmere::SuggestionWriter writer(review.SuggestPath(), settings);
+        output.SuggestTo(writer);
+        quillmere::ConversionRun(job, output, output.Control(stop), summary);
+        // A cancelled run leaves no suggestion file: its rows would stop part way.
+        if (summary.end == quillmere::RunSummary::End::kFinished) writer.Finish();
+      } else if (review.Applying()) {
+        quillmere::ApplySuggestions(review.Applied(), job, output, output.Control(stop), summary);
+      } else {
+        quillmere::ConversionRun(job, output, output.Control(stop), summary);
+      }
       output.RunEnded(summary);
       exitCode = RunEndedExit(summary);
     }

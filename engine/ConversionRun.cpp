@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/BatchId.h"
 #include "engine/EInOutError.h"
 #include "engine/run/FileContext.h"
 #include "engine/base/FilePath.h"
@@ -67,7 +69,8 @@ bool FilesAreIndependent(const ConversionJob& job) {
 
 // A file between its conversion and its publication.
 struct ConvertedFile {
-  std::unique_ptr<OutputFile> output;
+  std::unique_ptr<OutputFile> output;  // none when the mode refused the file
+  std::string refused;                 // then: why
   std::uint64_t bytesRead = 0;
   LinkCounter::FileLinks links;
 };
@@ -133,6 +136,7 @@ ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, 
   FileContext context(i, control_.stop, control_.dryRun, counter, this, !folderThere);
   ConvertedFile file;
   file.output = worker.Convert(i, context);
+  if (!file.output) file.refused = context.Refused();
   // A cancel that came while the last block was converted still keeps the output from
   // its name: the user asked before it was done.
   ThrowIfCancelled();
@@ -145,6 +149,11 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   // Files converted ahead on other threads wait for the ones before them; a cancel that
   // came meanwhile keeps them from their names too.
   ThrowIfCancelled();
+  if (!file.output) {
+    summary_.refused.push_back({text_.Original(i), job_.fileNames[i], file.refused});
+    file.links = {};
+    return;
+  }
   file.output->Commit();
   FileTally tally;
   tally.file = text_.Original(i);
@@ -163,13 +172,17 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   summary_.bytesWritten += tally.bytesWritten;
   summary_.files.push_back(tally);
   std::lock_guard lock(reporterMutex_);
+  if (file.links.suggested) {
+    file.links.suggested->name = tally.name;
+    reporter_.FileSuggested(summary_.files.back(), *file.links.suggested, file.links.suggestions);
+  }
   reporter_.FileFinished(summary_.files.back(), file.links.records);
   file.links = {};
 }
 
 void Run::RunInOrder(ModeConverter& converter) {
   const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-  LinkCounter counter(job_.keywords.size(), control_.keepLinks);
+  LinkCounter counter(job_.keywords.size(), control_.keepLinks, control_.suggest);
   for (std::size_t i = 0; i < job_.fileNames.size(); ++i) {
     ConvertedFile file = Convert(*worker, counter, i);
     Publish(i, file);
@@ -200,7 +213,7 @@ void Run::RunSideBySide(const ModeConverter& converter, unsigned threads) {
   };
   OnThreads(threads, [&] {
     const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-    LinkCounter counter(job_.keywords.size(), control_.keepLinks);
+    LinkCounter counter(job_.keywords.size(), control_.keepLinks, control_.suggest);
     while (true) {
       std::size_t i;
       {
@@ -285,6 +298,12 @@ void Run::Execute() {
   summary_ = RunSummary{};
   summary_.dryRun = control_.dryRun;
   summary_.seed = job_.seed ? *job_.seed : RandomGenerator::ClockSeed();
+  // A clean run's marks carry its batch id; an unlink run's names the batch it takes out.
+  if (job_.options.mode == LinkingMode::kClean && job_.options.markLinks) {
+    summary_.batch = job_.batch.empty() ? MakeBatchId(std::time(nullptr), summary_.seed) : job_.batch;
+  } else if (job_.options.mode == LinkingMode::kUnlink) {
+    summary_.batch = job_.batch;
+  }
   summary_.fileCount = given_.fileNames.size();
   summary_.skipped = text_.Skipped();
   summary_.otherFileCount = OtherFiles().size();
@@ -307,7 +326,7 @@ void Run::Execute() {
     ThrowIfCancelled();
     // What a killed run left behind in the destination goes before this run writes there.
     if (!control_.dryRun) RemoveStaleTemporaryFiles(job_.destinationFolder);
-    const std::unique_ptr<ModeConverter> converter = NewModeConverter(job_, summary_.seed);
+    const std::unique_ptr<ModeConverter> converter = NewModeConverter(job_, summary_.seed, summary_.batch);
     for (const std::string& warning : converter->Warnings()) reporter_.ShowWarning(warning);
     ThrowIfCancelled();
     const unsigned threads = std::min<std::size_t>(std::thread::hardware_concurrency(), job_.fileNames.size());

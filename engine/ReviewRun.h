@@ -45,6 +45,13 @@ LinkSuggestions SuggestLinks(const ConversionJob& job, RunReporter& reporter, co
 void ApplySuggestions(const LinkSuggestions& suggestions, const ConversionJob& job, RunReporter& reporter,
                       const RunControl& control, RunSummary& summary);
 
+// The job ApplySuggestions converts for `job`: its folders, files and limits, with the
+// suggestions' options, seed and batch (unless the job gives a batch), and as keyword
+// and URL lists the distinct keywords and URLs of the rows marked link, in row order.
+// The summary and the links a run of it reports (LinkRecord, KeywordTally) refer to
+// these lists, so a caller that reports them builds its report from this job.
+ConversionJob ApplyingJob(const LinkSuggestions& suggestions, const ConversionJob& job);
+
 // What applying `suggestions` writes for the file `name` of `job`, given its bytes
 // `page` (its content hash is not checked): for a preview. Throws EInOutError naming a
 // row of that file that does not fit it.

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <thread>
 
+#include "engine/BatchId.h"
 #include "engine/EInOutError.h"
 #include "engine/base/FilePath.h"
 #include "engine/run/ModeConverter.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr std::string_view kMagic = "quillmere-plan";
 constexpr std::string_view kVersion = "2";
+// The version of plans with a batch id.
+constexpr std::string_view kVersionWithBatch = "3";
 // The version before modification times were recorded; still read.
 constexpr std::string_view kVersionWithoutTimes = "1";
 
@@ -91,10 +95,10 @@ void ParseHeader(std::string_view line, RunPlan& plan) {
   std::string_view rest = line;
   if (NextField(rest) != kMagic) Refuse("not a plan file (it does not start with \"quillmere-plan\")");
   const std::string_view version = NextField(rest);
-  if (version != kVersion && version != kVersionWithoutTimes) {
-    Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads versions 1 and 2");
+  if (version != kVersion && version != kVersionWithoutTimes && version != kVersionWithBatch) {
+    Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads versions 1 to 3");
   }
-  plan.timesKnown = version == kVersion;
+  plan.timesKnown = version != kVersionWithoutTimes;
   auto setting = [&](std::string_view key) {
     const std::string_view field = NextField(rest);
     if (field.substr(0, key.size()) != key || field.size() == key.size() || field[key.size()] != '=') {
@@ -117,6 +121,10 @@ void ParseHeader(std::string_view line, RunPlan& plan) {
   if (bodyOnly != "yes" && bodyOnly != "no") RefuseLine(1, "body-only= must be yes or no");
   plan.bodyOnly = bodyOnly == "yes";
   if (!ParseNumber(setting("seed"), plan.seed)) RefuseLine(1, "seed= must be a number from 0 to 4294967295");
+  if (version == kVersionWithBatch) {
+    plan.batch = setting("batch");
+    if (!IsBatchId(plan.batch)) RefuseLine(1, "batch= must be a batch id (letters, digits, \"-_.:\")");
+  }
   if (!rest.empty()) RefuseLine(1, "unexpected \"" + std::string(rest) + "\"");
 }
 
@@ -190,6 +198,9 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
   plan.keywords = job.keywords.size();
   plan.bodyOnly = job.options.onlyWithinBody;
   plan.seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
+  if (job.options.mode == LinkingMode::kClean && job.options.markLinks) {
+    plan.batch = job.batch.empty() ? MakeBatchId(std::time(nullptr), plan.seed) : job.batch;
+  }
   const unsigned threads =
       static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(job.fileNames.size(), 1)));
   // The run skips files that are not text, so their states come from the text files
@@ -216,9 +227,10 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
 }
 
 std::string FormatRunPlan(const RunPlan& plan) {
-  std::string text = std::string(kMagic) + " " + std::string(kVersion) + " mode=" + std::string(ModeName(plan.mode)) +
-                     " keywords=" + std::to_string(plan.keywords) + " body-only=" + (plan.bodyOnly ? "yes" : "no") +
-                     " seed=" + std::to_string(plan.seed) + "\n";
+  std::string text = std::string(kMagic) + " " + std::string(plan.batch.empty() ? kVersion : kVersionWithBatch) +
+                     " mode=" + std::string(ModeName(plan.mode)) + " keywords=" + std::to_string(plan.keywords) +
+                     " body-only=" + (plan.bodyOnly ? "yes" : "no") + " seed=" + std::to_string(plan.seed) +
+                     (plan.batch.empty() ? "" : " batch=" + plan.batch) + "\n";
   for (const PlannedFile& file : plan.files) {
     text += std::to_string(file.state) + " " + std::to_string(file.size) + " " + FormatTime(file.modified) + " ";
     AppendName(text, file.name);
@@ -293,6 +305,9 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
     Refuse(std::string("the plan is for links ") + (plan.bodyOnly ? "only within the body" : "anywhere") +
            ", this run links " + (job.options.onlyWithinBody ? "only within the body" : "anywhere"));
   }
+  if (!plan.batch.empty() && !job.batch.empty() && plan.batch != job.batch) {
+    Refuse("the plan is for batch " + plan.batch + ", this run's is " + job.batch);
+  }
   const std::size_t count = job.fileNames.size();
   for (std::size_t i = 0; i < std::min(count, plan.files.size()); ++i) {
     if (plan.files[i].name != job.fileNames[i]) {
@@ -337,6 +352,7 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
   job.fileNames = std::move(names);
   job.startStates = std::move(states);
   job.seed = plan.seed;
+  if (!plan.batch.empty()) job.batch = plan.batch;
   // The files copied unchanged are shared out by number: each is copied by one shard.
   const std::size_t others = job.otherFiles.size();
   const std::size_t firstOther = others * (k - 1) / n;

@@ -9,9 +9,11 @@
 //   quillmere-plan 2 mode=MODE keywords=N body-only=yes|no seed=S
 //   STATE SIZE MTIME NAME
 //   ...
-// The first line names the format and its version (2), then the settings the states
-// depend on: the mode (classic, clean or unlink), the number of keyword lines, whether
-// links go only within the body, and the seed. Then one line per file: STATE, the
+// The first line names the format and its version (2, or 3 for a plan with a batch id),
+// then the settings the states depend on: the mode (classic, clean or unlink), the
+// number of keyword lines, whether links go only within the body, and the seed; version
+// 3 then has "batch=ID", the batch id every shard of a clean run stamps its marks with.
+// Then one line per file: STATE, the
 // generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
 // plan was made, in decimal; MTIME, its modification time then, as whole seconds since
 // 1970 (a "-" before times before it), ".", and exactly nine digits of nanoseconds;
@@ -21,7 +23,8 @@
 // byte whatever the name.
 //
 // Version 1, written by earlier releases, is read too: its file lines have no MTIME, so
-// only the sizes of its files are checked.
+// only the sizes of its files are checked. A plan of version 1 or 2 has no batch id:
+// each shard makes its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,13 +56,15 @@ struct RunPlan {
   std::size_t keywords = 0;
   bool bodyOnly = false;
   std::uint32_t seed = 0;
+  std::string batch;  // a clean run's batch id; empty: none
   std::vector<PlannedFile> files;
   // False for a plan of format version 1, which recorded no modification times.
   bool timesKnown = true;
 };
 
 // The plan of `job`, from its seed (the clock when unset): each file's size,
-// modification time and start state. The classic mode reads every file once to count its draws. Throws EInOutError
+// modification time and start state; for a clean run that marks its links, the batch id
+// (the job's, or made now from the clock and the seed). The classic mode reads every file once to count its draws. Throws EInOutError
 // (a file that cannot be read, a keyword list that does not fit the memory budget).
 RunPlan MakeRunPlan(const ConversionJob& job);
 
@@ -86,10 +91,11 @@ struct ShardRange {
 ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 
 // Makes `job`, whose file list is read from the source folder, a run of shard `k` of
-// `n` of `plan`: only its files, each starting from its planned state, and its share
-// of the other files to copy (their k-th n-th, by number). Throws EInOutError
-// (EINVAL) when the plan was made for another run: another mode, number of keywords or
-// body setting, or another file list (names or order); or when a file of the shard has
+// `n` of `plan`: only its files, each starting from its planned state, with the plan's
+// batch id, and its share of the other files to copy (their k-th n-th, by number).
+// Throws EInOutError (EINVAL) when the plan was made for another run: another mode,
+// number of keywords or body setting, another batch id than the job gives, or another
+// file list (names or order); or when a file of the shard has
 // changed since (another size or modification time; the first such file is named).
 // Only the shard's own files are looked at, so that shards converting in place do not
 // refuse each other's outputs; a file changed anywhere stops the shard that converts it.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/base/CsvCells.h"
 #include "engine/keywords/KeywordForms.h"
 
 namespace quillmere {
@@ -28,25 +29,6 @@ const char* StatusName(RunSummary::End end) {
     default:
       return "running";
   }
-}
-
-// (find_first_of would look each byte up in the set with a call of its own.)
-bool NeedsQuotes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-}
-
-void AppendCsvField(std::string& row, std::string_view text) {
-  if (!NeedsQuotes(text)) {
-    row += text;
-    return;
-  }
-  row += '"';
-  for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-    row.append(text.substr(0, quote + 1));
-    row += '"';
-  }
-  row += text;
-  row += '"';
 }
 
 // Whether the run searched written forms other than its keyword lines (only the clean
@@ -86,6 +68,7 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
   if (summary.end == RunSummary::End::kFailed) report["error"] = summary.failure;
   report["dryRun"] = summary.dryRun;
   report["seed"] = summary.seed;
+  if (!summary.batch.empty()) report["batch"] = summary.batch;
   report["source"] = job.sourceFolder;
   report["destination"] = job.destinationFolder;
   report["totals"] = {{"files", summary.files.size()},   {"filesInJob", summary.fileCount},
@@ -104,6 +87,11 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
   ordered_json skipped = ordered_json::array();
   for (const SkippedFile& file : summary.skipped) skipped.push_back({{"name", file.name}, {"reason", file.reason}});
   report["skipped"] = std::move(skipped);
+  if (!summary.refused.empty()) {
+    ordered_json refused = ordered_json::array();
+    for (const SkippedFile& file : summary.refused) refused.push_back({{"name", file.name}, {"reason", file.reason}});
+    report["refused"] = std::move(refused);
+  }
   if (job.options.copyOthers) {
     // Copied files are no conversions: they are counted apart, not in the totals.
     report["copied"] = {{"files", summary.copied.size()},
@@ -137,7 +125,7 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
   // A file's rows are put together in one buffer and written at once: a run with
   // millions of links would spend more on the stream's small writes than on linking.
   std::string name;
-  AppendCsvField(name, file.name);
+  AppendCsvCell(name, file.name);
   std::string rows;
   for (const LinkRecord& link : links) {
     rows += name;
@@ -146,14 +134,14 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
     const auto [end, error] = std::to_chars(number, number + sizeof number, link.line);
     rows.append(number, end);
     rows += ',';
-    AppendCsvField(rows, job_.keywords[link.keyword]);
+    AppendCsvCell(rows, job_.keywords[link.keyword]);
     rows += ',';
-    AppendCsvField(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
+    AppendCsvCell(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
     rows += ',';
-    AppendCsvField(rows, link.context);
+    AppendCsvCell(rows, link.context);
     if (withForms_) {
       rows += ',';
-      AppendCsvField(rows, link.form);
+      AppendCsvCell(rows, link.form);
       rows += link.generated ? ",yes" : ",no";
     }
     rows += "\r\n";
@@ -167,7 +155,8 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
 
 std::string RunTotalsText(const RunSummary& summary) {
   const std::string skipped =
-      summary.skipped.empty() ? std::string() : std::to_string(summary.skipped.size()) + " skipped (not text), ";
+      (summary.skipped.empty() ? std::string() : std::to_string(summary.skipped.size()) + " skipped (not text), ") +
+      (summary.refused.empty() ? std::string() : std::to_string(summary.refused.size()) + " refused, ");
   std::string copied;
   if (summary.otherFileCount > 0) {
     copied = std::to_string(summary.copied.size()) + " of " + std::to_string(summary.otherFileCount) +

@@ -12,14 +12,15 @@
 
 namespace quillmere {
 
-// The summary as one JSON object: status, dry run, seed, folders, totals, every
-// finished file (by its path inside the source folder), every skipped file with its
-// reason, with --copy-others the files copied ("copied"), and every keyword line (with
+// The summary as one JSON object: status, dry run, seed, a clean run's batch id, folders,
+// totals, every finished file (by its path inside the source folder), every skipped file
+// with its reason, the files a run of chosen links refused ("refused", when any), with --copy-others the files copied ("copied"), and every keyword line (with
 // variants or plurals, with the forms it is searched in). Bytes that are not UTF-8 (in
 // names or keywords) are written as U+FFFD.
 void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSummary& summary);
 
-// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting),
+// Every inserted link as a CSV row: file, line, keyword, url, context (RFC 4180 quoting,
+// a cell that a spreadsheet would take for a formula guarded: see base/CsvCells.h),
 // and in a clean run with variants or plurals the form found and whether it was
 // generated. Rows are written as files finish, so a long run keeps no list of its links.
 class CsvLinkReport {
@@ -35,7 +36,8 @@ class CsvLinkReport {
 };
 
 // "3 of 3 files, 12 links, 4.1 KB read, 5.0 KB written, 0.02 s", with "2 skipped (not
-// text), " after the files when the run skipped any; a run with other files to copy
+// text), " after the files when the run skipped any (and "1 refused, " when it refused
+// any); a run with other files to copy
 // says "2 of 2 other files copied (1.2 KB)" before the time.
 std::string RunTotalsText(const RunSummary& summary);
 

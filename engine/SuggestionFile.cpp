@@ -1,37 +1,550 @@
 #include "engine/SuggestionFile.h"
 
 #include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
 
+#include "engine/BatchId.h"
 #include "engine/EInOutError.h"
+#include "engine/base/ContentHash.h"
+#include "engine/base/CsvCells.h"
+#include "engine/base/Text.h"
+#include "engine/run/OutputFile.h"
 
 namespace quillmere {
+namespace {
 
-struct SuggestionWriter::State {};
+constexpr std::string_view kMagic = "quillmere-suggestions";
+constexpr int kVersion = 1;
+const std::vector<std::string_view> kColumns = {"id",      "file", "line", "column",  "start",    "end",   "keyword",
+                                                "found",   "url",  "context", "decision", "reason", "sha256"};
+
+[[noreturn]] void Refuse(const std::string& why) { throw EInOutError(EINVAL, why); }
+
+std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+  return joined;
+}
+
+std::vector<std::string> Split(std::string_view list) {
+  std::vector<std::string> names;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (!name.empty()) names.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+// The settings as "key=value" pairs, in the order written.
+std::vector<std::pair<std::string, std::string>> SettingPairs(const LinkSuggestions& s) {
+  const ConversionOptions& o = s.options;
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"seed", std::to_string(s.seed)},
+      {"batch", s.batch},
+      {"filter", s.filter},
+      {"html", std::string(YesNo(o.convertToHtml))},
+      {"new-window", std::string(YesNo(o.openInNewWindow))},
+      {"hide-status", std::string(YesNo(o.hideStatusLink))},
+      {"body-only", std::string(YesNo(o.onlyWithinBody))},
+      {"line-breaks", std::string(YesNo(o.insertLineBreaks))},
+      {"whole-words", std::string(YesNo(o.wholeWords))},
+      {"ignore-case", std::string(YesNo(o.ignoreCase))},
+      {"max-per-keyword", std::to_string(o.maxPerKeyword)},
+      {"max-per-url", std::to_string(o.maxPerUrl)},
+      {"max-per-file", std::to_string(o.maxPerFile)},
+      {"pair-urls", std::string(YesNo(o.pairUrls))},
+      {"skip-elements", Joined(o.skippedElements)},
+      {"nofollow", std::string(YesNo(o.noFollow))},
+      {"mark", std::string(YesNo(o.markLinks))},
+      {"variants", std::string(YesNo(o.variants))},
+      {"plurals", o.plurals},
+      {"recursive", std::string(YesNo(o.recursive))},
+      {"copy-others", std::string(YesNo(o.copyOthers))},
+  };
+  for (const std::string& pattern : o.excludes) pairs.emplace_back("exclude", pattern);
+  return pairs;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Reads one setting into `s`; `where` names it in a refusal.
+void ReadSetting(std::string_view key, std::string_view value, LinkSuggestions& s, const std::string& where) {
+  ConversionOptions& o = s.options;
+  auto yesNo = [&](bool& into) {
+    const std::string lower = LowerAscii(value);
+    if (lower != "yes" && lower != "no") Refuse(where + ": " + std::string(key) + "= must be yes or no");
+    into = lower == "yes";
+  };
+  auto number = [&](std::size_t& into) {
+    if (!ParseNumber(value, into)) Refuse(where + ": " + std::string(key) + "= must be a number");
+  };
+  if (key == "seed") {
+    if (!ParseNumber(value, s.seed)) Refuse(where + ": seed= must be a number from 0 to 4294967295");
+  } else if (key == "batch") {
+    if (!value.empty() && !IsBatchId(value)) Refuse(where + ": batch= must be a batch id (letters, digits, \"-_.:\")");
+    s.batch = value;
+  } else if (key == "filter") {
+    s.filter = value;
+  } else if (key == "html") {
+    yesNo(o.convertToHtml);
+  } else if (key == "new-window") {
+    yesNo(o.openInNewWindow);
+  } else if (key == "hide-status") {
+    yesNo(o.hideStatusLink);
+  } else if (key == "body-only") {
+    yesNo(o.onlyWithinBody);
+  } else if (key == "line-breaks") {
+    yesNo(o.insertLineBreaks);
+  } else if (key == "whole-words") {
+    yesNo(o.wholeWords);
+  } else if (key == "ignore-case") {
+    yesNo(o.ignoreCase);
+  } else if (key == "max-per-keyword") {
+    number(o.maxPerKeyword);
+  } else if (key == "max-per-url") {
+    number(o.maxPerUrl);
+  } else if (key == "max-per-file") {
+    number(o.maxPerFile);
+  } else if (key == "pair-urls") {
+    yesNo(o.pairUrls);
+  } else if (key == "skip-elements") {
+    o.skippedElements = Split(value);
+  } else if (key == "nofollow") {
+    yesNo(o.noFollow);
+  } else if (key == "mark") {
+    yesNo(o.markLinks);
+  } else if (key == "variants") {
+    yesNo(o.variants);
+  } else if (key == "plurals") {
+    if (!KnowsPluralsOf(value)) Refuse(where + ": plurals= must be en or nothing");
+    o.plurals = value;
+  } else if (key == "recursive") {
+    yesNo(o.recursive);
+  } else if (key == "copy-others") {
+    yesNo(o.copyOthers);
+  } else if (key == "exclude") {
+    o.excludes.emplace_back(value);
+  } else {
+    Refuse(where + ": unknown setting \"" + std::string(key) + "\"");
+  }
+}
+
+LinkSuggestions Empty() {
+  LinkSuggestions s;
+  s.options.mode = LinkingMode::kClean;
+  return s;
+}
+
+std::string RowCsv(const Suggestion& row, std::string_view sha256) {
+  std::string line;
+  line.reserve(128 + row.context.size() + row.url.size());
+  auto cell = [&line](std::string_view text) {
+    AppendCsvCell(line, text);
+    line += ',';
+  };
+  cell(row.id);
+  cell(row.file);
+  line += std::to_string(row.line) + ',' + std::to_string(row.column) + ',' + std::to_string(row.start) + ',' +
+          std::to_string(row.end) + ',';
+  cell(row.keyword);
+  cell(row.found);
+  cell(row.url);
+  cell(row.context);
+  line += row.link ? "link," : "skip,";
+  cell(SuggestionReasonName(row.reason));
+  line += sha256;
+  line += "\r\n";
+  return line;
+}
+
+nlohmann::ordered_json RowJson(const Suggestion& row) {
+  return {{"id", row.id},           {"file", row.file},   {"line", row.line},       {"column", row.column},
+          {"start", row.start},     {"end", row.end},     {"keyword", row.keyword}, {"found", row.found},
+          {"url", row.url},         {"context", row.context}, {"decision", row.link ? "link" : "skip"},
+          {"reason", SuggestionReasonName(row.reason)}};
+}
+
+std::string Dump(const nlohmann::ordered_json& json) {
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool ParseDecision(std::string_view text, bool& link) {
+  const std::string lower = LowerAscii(text);
+  if (lower == "link") {
+    link = true;
+  } else if (lower == "skip") {
+    link = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Blanks a person may leave around a cell's text (not inside it).
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+LinkSuggestions ParseCsv(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a spreadsheet's byte order mark
+  // Some spreadsheets save with ";" or a tab between cells: the first line tells.
+  char separator = ',';
+  const std::string magic = std::string(kMagic) + " " + std::to_string(kVersion);
+  if (text.substr(0, magic.size()) == magic && text.size() > magic.size()) {
+    const char next = text[magic.size()];
+    if (next == ';' || next == '\t') separator = next;
+  }
+  CsvReader reader(text, separator);
+  std::vector<std::string> cells;
+  auto blank = [&cells] {
+    for (const std::string& cell : cells) {
+      if (!Trim(cell).empty()) return false;
+    }
+    return true;
+  };
+  auto nextRecord = [&] {
+    while (reader.Next(cells)) {
+      if (!blank()) return true;
+    }
+    return false;
+  };
+  LinkSuggestions s = Empty();
+  if (!nextRecord() || Trim(cells[0]) != magic) {
+    if (!cells.empty() && Trim(cells[0]).substr(0, kMagic.size()) == kMagic) {
+      Refuse("the suggestion file is of format \"" + cells[0] + "\"; this program reads \"" + magic + "\"");
+    }
+    Refuse("not a suggestion file (it does not start with \"" + magic + "\")");
+  }
+  for (std::size_t c = 1; c < cells.size(); ++c) {
+    const std::string_view cell = UnguardCsvCell(cells[c]);
+    if (Trim(cell).empty()) continue;
+    const std::size_t equals = cell.find('=');
+    if (equals == std::string_view::npos) Refuse("row " + std::to_string(reader.Record()) + ": expected KEY=VALUE, not \"" + std::string(cell) + "\"");
+    ReadSetting(Trim(cell.substr(0, equals)), cell.substr(equals + 1), s, "row " + std::to_string(reader.Record()));
+  }
+  if (!nextRecord()) Refuse("the suggestion file has no row of column names");
+  // Columns are found by their names, so that a spreadsheet may move them or add its own.
+  std::map<std::string, std::size_t> column;
+  for (std::size_t c = 0; c < cells.size(); ++c) column.emplace(LowerAscii(Trim(cells[c])), c);
+  for (const std::string_view name : {"id", "file", "start", "end", "found", "url", "decision", "sha256"}) {
+    if (!column.contains(std::string(name))) {
+      Refuse("row " + std::to_string(reader.Record()) + ": no column \"" + std::string(name) + "\"");
+    }
+  }
+  auto at = [&](std::string_view name) -> std::string_view {
+    const auto found = column.find(std::string(name));
+    if (found == column.end() || found->second >= cells.size()) return {};
+    return UnguardCsvCell(cells[found->second]);
+  };
+  std::unordered_map<std::string, std::size_t> fileOf;
+  while (nextRecord()) {
+    const std::string where = "row " + std::to_string(reader.Record());
+    Suggestion row;
+    row.id = Trim(at("id"));
+    row.file = at("file");
+    if (row.file.empty()) Refuse(where + ": no file");
+    if (!ParseNumber(Trim(at("start")), row.start) || !ParseNumber(Trim(at("end")), row.end) || row.end <= row.start) {
+      Refuse(where + ": start and end must be byte offsets, start before end");
+    }
+    // Only shown: a person may leave them out.
+    if (!ParseNumber(Trim(at("line")), row.line)) row.line = 0;
+    if (!ParseNumber(Trim(at("column")), row.column)) row.column = 0;
+    row.keyword = at("keyword");
+    row.found = at("found");
+    row.url = Trim(at("url"));
+    row.context = at("context");
+    if (!ParseDecision(Trim(at("decision")), row.link)) {
+      Refuse(where + ": the decision must be link or skip, not \"" + std::string(at("decision")) + "\"");
+    }
+    const std::optional<SuggestionReason> reason = ParseSuggestionReason(Trim(at("reason")));
+    if (!reason) Refuse(where + ": unknown reason \"" + std::string(at("reason")) + "\"");
+    row.reason = *reason;
+    // A row written by hand may leave its file's hash out: nothing is checked then.
+    const std::string_view sha256 = Trim(at("sha256"));
+    if (!sha256.empty() && !IsContentHash(sha256)) {
+      Refuse(where + ": sha256 must be 64 lower-case hexadecimal digits, or nothing");
+    }
+    const auto [file, added] = fileOf.try_emplace(row.file, s.files.size());
+    if (added) {
+      s.files.push_back({row.file, std::string(sha256)});
+    } else if (s.files[file->second].sha256 != sha256) {
+      Refuse(where + ": another sha256 than the rows before it give " + row.file);
+    }
+    s.rows.push_back(std::move(row));
+  }
+  return s;
+}
+
+LinkSuggestions ParseJson(std::string_view text) {
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    Refuse(std::string("not a JSON suggestion file: ") + e.what());
+  }
+  if (!json.is_object() || json.value("format", "") != kMagic) {
+    Refuse("not a suggestion file (no \"format\": \"" + std::string(kMagic) + "\")");
+  }
+  if (!json.contains("version") || json["version"] != kVersion) {
+    Refuse("the suggestion file is of another version; this program reads version " + std::to_string(kVersion));
+  }
+  LinkSuggestions s = Empty();
+  const nlohmann::json& settings = json.value("settings", nlohmann::json::object());
+  if (!settings.is_object()) Refuse("\"settings\" must be an object");
+  for (const auto& [key, value] : settings.items()) {
+    if (key == "exclude" || key == "skip-elements") {
+      if (!value.is_array()) Refuse("settings: " + key + " must be a list");
+      if (key == "skip-elements") s.options.skippedElements.clear();
+      for (const nlohmann::json& item : value) {
+        if (!item.is_string()) Refuse("settings: " + key + " must be a list of texts");
+        if (key == "exclude") {
+          s.options.excludes.push_back(item.get<std::string>());
+        } else {
+          s.options.skippedElements.push_back(item.get<std::string>());
+        }
+      }
+      continue;
+    }
+    std::string text;
+    if (value.is_boolean()) {
+      text = value.get<bool>() ? "yes" : "no";
+    } else if (value.is_number_unsigned()) {
+      text = std::to_string(value.get<std::uint64_t>());
+    } else if (value.is_string()) {
+      text = value.get<std::string>();
+    } else {
+      Refuse("settings: " + key + " must be true, false, a number or a text");
+    }
+    ReadSetting(key, text, s, "settings");
+  }
+  const nlohmann::json& files = json.value("files", nlohmann::json::array());
+  if (!files.is_array()) Refuse("\"files\" must be a list");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const nlohmann::json& file = files[i];
+    const std::string where = "file " + std::to_string(i + 1);
+    if (!file.is_object() || !file.contains("name") || !file["name"].is_string() || !file.contains("sha256") ||
+        !file["sha256"].is_string() || !IsContentHash(file["sha256"].get<std::string>())) {
+      Refuse(where + ": expected {\"name\": ..., \"sha256\": 64 lower-case hexadecimal digits}");
+    }
+    s.files.push_back({file["name"].get<std::string>(), file["sha256"].get<std::string>()});
+  }
+  const nlohmann::json& rows = json.value("rows", nlohmann::json::array());
+  if (!rows.is_array()) Refuse("\"rows\" must be a list");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const nlohmann::json& item = rows[i];
+    const std::string where = "row " + std::to_string(i + 1);
+    if (!item.is_object()) Refuse(where + ": not an object");
+    auto text = [&](const char* key, bool required) -> std::string {
+      if (!item.contains(key)) {
+        if (required) Refuse(where + ": no \"" + std::string(key) + "\"");
+        return {};
+      }
+      if (!item[key].is_string()) Refuse(where + ": \"" + std::string(key) + "\" must be a text");
+      return item[key].get<std::string>();
+    };
+    auto number = [&](const char* key, bool required) -> std::uint64_t {
+      if (!item.contains(key)) {
+        if (required) Refuse(where + ": no \"" + std::string(key) + "\"");
+        return 0;
+      }
+      if (!item[key].is_number_unsigned()) Refuse(where + ": \"" + std::string(key) + "\" must be a whole number");
+      return item[key].get<std::uint64_t>();
+    };
+    Suggestion row;
+    row.id = text("id", false);
+    row.file = text("file", true);
+    row.line = number("line", false);
+    row.column = number("column", false);
+    row.start = number("start", true);
+    row.end = number("end", true);
+    if (row.end <= row.start) Refuse(where + ": start must come before end");
+    row.keyword = text("keyword", false);
+    row.found = text("found", true);
+    row.url = text("url", true);
+    row.context = text("context", false);
+    const std::string decision = text("decision", true);
+    if (!ParseDecision(decision, row.link)) Refuse(where + ": the decision must be link or skip, not \"" + decision + "\"");
+    const std::string reasonName = text("reason", false);
+    const std::optional<SuggestionReason> reason = ParseSuggestionReason(reasonName);
+    if (!reason) Refuse(where + ": unknown reason \"" + reasonName + "\"");
+    row.reason = *reason;
+    if (row.file.empty()) Refuse(where + ": no file");
+    s.rows.push_back(std::move(row));
+  }
+  return s;
+}
+
+}  // namespace
 
 SuggestionFormat SuggestionFormatOf(std::string_view path) {
-  if (path.size() < 5) return SuggestionFormat::kCsv;
-  std::string tail(path.substr(path.size() - 5));
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".json" ? SuggestionFormat::kJson : SuggestionFormat::kCsv;
+  return path.size() >= 5 && LowerAscii(path.substr(path.size() - 5)) == ".json" ? SuggestionFormat::kJson
+                                                                                 : SuggestionFormat::kCsv;
 }
 
-std::string FormatSuggestions(const LinkSuggestions&, SuggestionFormat) {
-  throw EInOutError(ENOSYS, "Suggestion files are not written yet");
+struct SuggestionWriter::State {
+  std::ostream* out = nullptr;
+  std::optional<OutputFile> file;  // when writing to a path
+  SuggestionFormat format = SuggestionFormat::kCsv;
+  std::string buffer;
+  bool firstRow = true;
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+
+  void Put(std::string_view text) {
+    buffer += text;
+    if (buffer.size() >= (1u << 20)) Flush();
+  }
+  void Flush() {
+    if (file) {
+      file->Write(buffer);
+    } else {
+      out->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    }
+    buffer.clear();
+  }
+
+  void Begin(const LinkSuggestions& settings) {
+    if (format == SuggestionFormat::kCsv) {
+      std::string line = std::string(kMagic) + " " + std::to_string(kVersion);
+      for (const auto& [key, value] : SettingPairs(settings)) {
+        line += ',';
+        AppendCsvCell(line, key + "=" + value);
+      }
+      line += "\r\n\r\n";
+      for (std::size_t c = 0; c < kColumns.size(); ++c) line += std::string(c > 0 ? "," : "") + std::string(kColumns[c]);
+      line += "\r\n";
+      Put(line);
+      return;
+    }
+    nlohmann::ordered_json json;
+    for (const auto& [key, value] : SettingPairs(settings)) {
+      if (key == "exclude") continue;
+      if (value == "yes" || value == "no") {
+        json[key] = value == "yes";
+      } else if (key == "seed" || key.starts_with("max-")) {
+        json[key] = std::stoull(value);
+      } else if (key == "skip-elements") {
+        json[key] = settings.options.skippedElements;
+      } else {
+        json[key] = value;
+      }
+    }
+    json["exclude"] = settings.options.excludes;
+    Put("{\"format\": \"" + std::string(kMagic) + "\", \"version\": " + std::to_string(kVersion) +
+        ",\n\"settings\": " + Dump(json) + ",\n\"rows\": [");
+  }
+};
+
+SuggestionWriter::SuggestionWriter(std::ostream& out, SuggestionFormat format, const LinkSuggestions& settings)
+    : state_(std::make_unique<State>()) {
+  state_->out = &out;
+  state_->format = format;
+  state_->Begin(settings);
 }
 
-void WriteSuggestions(const LinkSuggestions&, const std::string&) {
-  throw EInOutError(ENOSYS, "Suggestion files are not written yet");
+SuggestionWriter::SuggestionWriter(const std::string& path, const LinkSuggestions& settings)
+    : state_(std::make_unique<State>()) {
+  state_->file.emplace(path);
+  state_->format = SuggestionFormatOf(path);
+  state_->Begin(settings);
 }
 
-LinkSuggestions ParseSuggestions(std::string_view, SuggestionFormat) {
-  throw EInOutError(ENOSYS, "Suggestion files are not read yet");
-}
-
-LinkSuggestions ReadSuggestions(const std::string&) { throw EInOutError(ENOSYS, "Suggestion files are not read yet"); }
-
-SuggestionWriter::SuggestionWriter(std::ostream&, SuggestionFormat, const LinkSuggestions&) {}
 SuggestionWriter::~SuggestionWriter() = default;
-void SuggestionWriter::AddFile(const SuggestedFile&, std::span<const Suggestion>) {}
-void SuggestionWriter::Finish() {}
+
+void SuggestionWriter::AddFile(const SuggestedFile& file, std::span<const Suggestion> rows) {
+  State& state = *state_;
+  if (state.format == SuggestionFormat::kCsv) {
+    for (const Suggestion& row : rows) state.Put(RowCsv(row, file.sha256));
+    return;
+  }
+  if (!file.sha256.empty()) state.files.push_back({{"name", file.name}, {"sha256", file.sha256}});
+  for (const Suggestion& row : rows) {
+    state.Put(state.firstRow ? "\n" : ",\n");
+    state.firstRow = false;
+    state.Put(Dump(RowJson(row)));
+  }
+}
+
+void SuggestionWriter::Finish() {
+  State& state = *state_;
+  if (state.format == SuggestionFormat::kJson) {
+    std::string files = "\n],\n\"files\": [";
+    for (std::size_t i = 0; i < state.files.size(); ++i) files += (i > 0 ? ",\n" : "\n") + Dump(state.files[i]);
+    files += "\n]}\n";
+    state.Put(files);
+  }
+  state.Flush();
+  if (state.file) {
+    state.file->Commit();
+  } else if (!state.out->flush()) {
+    throw EInOutError(EIO, "The suggestions could not be written");
+  }
+}
+
+std::string FormatSuggestions(const LinkSuggestions& suggestions, SuggestionFormat format) {
+  std::ostringstream out;
+  SuggestionWriter writer(out, format, suggestions);
+  // Rows go with their files, in the order of the files; rows of a file the list does
+  // not name (an edited set) come after, with no hash of their own.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byFile;
+  for (std::size_t i = 0; i < suggestions.rows.size(); ++i) byFile[suggestions.rows[i].file].push_back(i);
+  std::vector<Suggestion> rows;
+  auto add = [&](const SuggestedFile& file) {
+    rows.clear();
+    const auto found = byFile.find(file.name);
+    if (found != byFile.end()) {
+      for (const std::size_t i : found->second) rows.push_back(suggestions.rows[i]);
+      byFile.erase(found);
+    }
+    writer.AddFile(file, rows);
+  };
+  for (const SuggestedFile& file : suggestions.files) add(file);
+  std::vector<std::string> rest;
+  for (const auto& [name, indices] : byFile) rest.emplace_back(name);
+  std::sort(rest.begin(), rest.end());
+  for (const std::string& name : rest) add({name, {}});
+  writer.Finish();
+  return out.str();
+}
+
+void WriteSuggestions(const LinkSuggestions& suggestions, const std::string& path) {
+  const std::string text = FormatSuggestions(suggestions, SuggestionFormatOf(path));
+  OutputFile output(path);
+  output.Write(text);
+  output.Commit();
+}
+
+LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format) {
+  return format == SuggestionFormat::kJson ? ParseJson(text) : ParseCsv(text);
+}
+
+LinkSuggestions ReadSuggestions(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) RaiseInOutError(errno, path, "reading");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) RaiseInOutError(errno != 0 ? errno : EIO, path, "reading");
+  try {
+    return ParseSuggestions(text.str(), SuggestionFormatOf(path));
+  } catch (const EInOutError& error) {
+    throw EInOutError(error.ErrorCode(), path + ": " + error.what());
+  }
+}
 
 }  // namespace quillmere

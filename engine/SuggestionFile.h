@@ -53,9 +53,13 @@ class SuggestionWriter {
  public:
   // Writes what comes before the rows; `settings` gives everything but files and rows.
   SuggestionWriter(std::ostream& out, SuggestionFormat format, const LinkSuggestions& settings);
+  // The same into the file at `path` (format by its name), which appears under that name
+  // only once Finish() has returned (see WriteSuggestions). Throws EInOutError.
+  SuggestionWriter(const std::string& path, const LinkSuggestions& settings);
   ~SuggestionWriter();
   void AddFile(const SuggestedFile& file, std::span<const Suggestion> rows);
-  // Writes what comes after the rows; call once, after the last file.
+  // Writes what comes after the rows; call once, after the last file. Throws
+  // EInOutError when the file cannot be written.
   void Finish();
 
  private:

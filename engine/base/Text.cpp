@@ -16,4 +16,28 @@ std::string LowerAscii(std::string_view text) {
   return lower;
 }
 
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t WholeUtf8End(std::string_view text, std::size_t from, std::size_t end) {
+  // The lead byte of the last character, at most three continuation bytes back.
+  std::size_t lead = end;
+  while (lead > from && end - lead < 4) {
+    --lead;
+    if (!IsContinuation(text[lead])) break;
+  }
+  if (lead == end || IsContinuation(text[lead])) return end;
+  const auto b = static_cast<unsigned char>(text[lead]);
+  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  return lead + length > end ? lead : end;
+}
+
+std::size_t WholeUtf8Start(std::string_view text, std::size_t start, std::size_t to) {
+  while (start < to && IsContinuation(text[start])) ++start;
+  return start;
+}
+
 }  // namespace quillmere

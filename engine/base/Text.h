@@ -21,4 +21,13 @@ std::string LowerAscii(std::string_view text);
 // `c` with "A".."Z" mapped onto "a".."z".
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The end of text[from, end) moved back, if need be, so that it does not end inside a
+// UTF-8 character: a lead byte whose character does not fit before `end` is left out
+// with the bytes after it. Never moves before `from`.
+std::size_t WholeUtf8End(std::string_view text, std::size_t from, std::size_t end);
+
+// The start of text[start, to) moved on, if need be, past bytes that continue a UTF-8
+// character begun before `start`. Never moves past `to`.
+std::size_t WholeUtf8Start(std::string_view text, std::size_t start, std::size_t to);
+
 }  // namespace quillmere

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "engine/EInOutError.h"
+#include "engine/base/ContentHash.h"
 #include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OutputName.h"
+#include "engine/clean/SuggestionRows.h"
 #include "engine/clean/WholeFile.h"
 
 namespace quillmere {
@@ -29,12 +31,15 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     // A page is linked whole: the linker beats inside it, so that the progress follows
     // and a cancel is heard before a page of many megabytes is done.
     FileContext::Span beat(context, 0, page.size());
+    const bool suggesting = context.Links().KeepsSuggestions();
+    linker_.ConsiderAll(suggesting);
     try {
       linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_, &beat);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     }
     Count(page, context.Links());
+    if (suggesting) context.Links().Suggest(ContentHash(page), SuggestionRows(page, name, linker_, job));
     context.Read(page.size());
     context.Write(*output, text_);
     return output;
@@ -67,10 +72,10 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
   std::string text_;
 };
 
-CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed)
+CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch)
     : job_(job),
       seed_(seed),
-      linker_(job),
+      linker_(job, batch),
       // A page and its output are held at once, by each of two workers, with room to
       // spare for the page's map.
       fileLimit_(RunMemoryBudget(job) / 6) {}

@@ -16,7 +16,8 @@ namespace quillmere {
 
 class CleanConverter : public ModeConverter {
  public:
-  CleanConverter(const ConversionJob& job, std::uint32_t seed);
+  // Marks carry `batch` (empty: the job's).
+  CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch = {});
 
   std::unique_ptr<Worker> NewWorker() const override;
   bool PrepareForAnyOrder(unsigned) override { return true; }

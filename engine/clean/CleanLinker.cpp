@@ -177,6 +177,7 @@ struct CleanLinker::Prepared {
   std::vector<std::string> openingTags;                            // per URL line, "<a href=...>"
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
   RenamedAddresses renamed;
+  std::string tail;  // what follows the address in an opening tag
   std::string lineBreak;
   std::vector<std::string> warnings;
 };
@@ -195,7 +196,7 @@ std::vector<std::string> SearchedForms(const KeywordForms& forms, bool ignoreCas
 
 }  // namespace
 
-CleanLinker::CleanLinker(const ConversionJob& job)
+CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
     : forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
       index_(SearchedForms(*forms_, job.options.ignoreCase, caseless_), job.options.ignoreCase) {
   auto prepared = std::make_shared<Prepared>(job);
@@ -223,8 +224,13 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     tail += " ";
     tail += kStatusAttribute;
   }
-  if (options.markLinks) tail += " data-quillmere";
+  // The batch id (only letters, digits and "-_.:") needs no escaping.
+  const std::string_view stamp = batch.empty() ? std::string_view(job.batch) : batch;
+  const std::string marker =
+      stamp.empty() ? " data-quillmere" : " data-quillmere=\"" + std::string(stamp) + "\"";
+  if (options.markLinks) tail += marker;
   tail += ">";
+  prepared->tail = tail;
   std::unordered_map<std::string_view, std::uint32_t> distinctUrl;
   for (std::uint32_t u = 0; u < job.urls.size(); ++u) {
     const std::string& url = job.urls[u];
@@ -237,7 +243,7 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     prepared->openingTags.push_back("<a href=\"" + escaped + tail);
     prepared->urlsEndingIn[std::string(LastSegment(url))].push_back(u);
   }
-  prepared->lineBreak = options.markLinks ? "<br data-quillmere>" : "<br>";
+  prepared->lineBreak = options.markLinks ? "<br" + marker + ">" : "<br>";
 
   // An empty URL list is said by the checks before a run, which every caller makes.
   if (options.pairUrls && !job.urls.empty() && job.keywords.size() > job.urls.size()) {
@@ -281,6 +287,8 @@ void CleanLinker::ResetFileState() {
   touchedUrls_.clear();
   fileLinks_ = 0;
   links_.clear();
+  considered_.clear();
+  chosenTags_.clear();
 }
 
 void CleanLinker::CountExistingLinks() {
@@ -306,33 +314,72 @@ void CleanLinker::CountExistingLinks() {
   }
 }
 
+namespace {
+
+SuggestionReason WhyOf(const PageMap::Range&) { return SuggestionReason::kNone; }
+SuggestionReason WhyOf(const PageMap::Shaded& run) { return run.why; }
+
+bool AnyNonAscii(std::string_view page, const auto& runs) {
+  for (const auto& run : runs) {
+    if (!CaselessText::AllAscii(page.substr(run.start, run.end - run.start))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
   candidates_.clear();
   matches_.clear();
-  if (map_.linkable.empty()) return;
+  skipped_.clear();
+  skippedWhy_.clear();
+  const bool shaded = considering_ && !map_.shaded.empty();
+  if (map_.linkable.empty() && !shaded) return;
   const std::vector<PageMap::Range>& runs = map_.linkable;
+  // While considering, the shaded text is sifted too, in one list with the linkable.
+  std::vector<PageMap::Shaded> all;
+  if (shaded) {
+    all.reserve(runs.size() + map_.shaded.size());
+    std::size_t k = 0;
+    for (const PageMap::Range& run : runs) {
+      while (k < map_.shaded.size() && map_.shaded[k].start < run.start) all.push_back(map_.shaded[k++]);
+      all.push_back({run.start, run.end, SuggestionReason::kNone});
+    }
+    all.insert(all.end(), map_.shaded.begin() + static_cast<std::ptrdiff_t>(k), map_.shaded.end());
+  }
   HeartbeatPart scanning(heart, 0.0, 0.4);
   HeartbeatPart sifting(heart, 0.4, 0.8);
   // Under ignoreCase a page with any other letters than ASCII ones is searched in its
   // caseless copy; an ASCII page is its own.
-  bool folded = false;
-  if (prepared_->job.options.ignoreCase) {
-    for (const PageMap::Range& run : runs) {
-      if (!CaselessText::AllAscii(page.substr(run.start, run.end - run.start))) {
-        folded = true;
-        break;
-      }
-    }
-  }
+  const bool folded =
+      prepared_->job.options.ignoreCase && (AnyNonAscii(page, runs) || (shaded && AnyNonAscii(page, map_.shaded)));
   if (folded) {
     foldRanges_.clear();
-    for (const PageMap::Range& run : runs) foldRanges_.push_back({run.start, run.end});
+    if (shaded) {
+      for (const PageMap::Shaded& run : all) foldRanges_.push_back({run.start, run.end});
+    } else {
+      for (const PageMap::Range& run : runs) foldRanges_.push_back({run.start, run.end});
+    }
     caseless_.FoldPage(page, foldRanges_);
     index_.FindAll(caseless_.Folded(), matches_, 0, SIZE_MAX, heart ? &scanning : nullptr);
   } else {
     index_.FindAll(page, matches_, 0, SIZE_MAX, heart ? &scanning : nullptr);
   }
   Pulse pulse(heart ? &sifting : nullptr, page.size());
+  if (shaded) {
+    Sift(page, all, folded, pulse);
+  } else {
+    Sift(page, runs, folded, pulse);
+  }
+  // Leftmost first; at one place the longest first.
+  if (heart) heart->Beat(0.8);
+  std::sort(candidates_.begin(), candidates_.end(), [](const Occurrence& a, const Occurrence& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+}
+
+template <typename Run>
+void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse) {
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
   for (KeywordIndex::Match match : matches_) {
@@ -345,7 +392,7 @@ void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
     pulse.At(match.start);
     while (r < runs.size() && runs[r].end < match.end) ++r;
     if (r == runs.size()) break;
-    const PageMap::Range& run = runs[r];
+    const Run& run = runs[r];
     if (match.start < run.start) continue;
     // A link may cut neither a character reference nor a character in two, nor part a
     // letter from the accents that follow it.
@@ -359,25 +406,39 @@ void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
     // one word, and a keyword ending in one is held to the same rule as one ending in "e".
     // Where either side of an edge is written without spaces (Chinese, Japanese, Thai,
     // ...), a word may begin or end there.
+    bool whole = true;
     if (wholeWords) {
       const auto joined = [](Character inner, Character outer) {
         return IsWord(inner) && IsWord(outer) && !WithoutSpaces(inner) && !WithoutSpaces(outer);
       };
       Character before{};
-      if (CharacterBefore(page, match.start, run.start, run.end, before) && joined(first, before)) continue;
       Character last{};
-      if (match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, last) &&
-          joined(last, CharacterAt(page, match.end, run.end))) {
-        continue;
-      }
+      whole = !(CharacterBefore(page, match.start, run.start, run.end, before) && joined(first, before)) &&
+              !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, last) &&
+                joined(last, CharacterAt(page, match.end, run.end)));
     }
-    candidates_.push_back({match.start, match.end, match.keyword});
+    const SuggestionReason why = whole ? WhyOf(run) : SuggestionReason::kNotWholeWord;
+    if (why == SuggestionReason::kNone) {
+      candidates_.push_back({match.start, match.end, match.keyword});
+    } else if (considering_) {
+      skipped_.push_back({match.start, match.end, match.keyword});
+      skippedWhy_.push_back(why);
+    }
   }
-  // Leftmost first; at one place the longest first.
-  if (heart) heart->Beat(0.8);
-  std::sort(candidates_.begin(), candidates_.end(), [](const Occurrence& a, const Occurrence& b) {
-    return a.start != b.start ? a.start < b.start : a.end > b.end;
-  });
+}
+
+void CleanLinker::Consider(const Occurrence& occurrence, std::uint32_t url, SuggestionReason reason) {
+  considered_.push_back({occurrence.start, occurrence.end, prepared_->lineOf[occurrence.keyword],
+                         prepared_->formOf[occurrence.keyword], url, reason});
+}
+
+SuggestionReason CleanLinker::NoUrlReason(std::uint32_t keyword) const {
+  const std::size_t urlCount = prepared_->job.urls.size();
+  if (urlCount == 0) return SuggestionReason::kNoUrl;
+  // With URLs to draw from, none is left only when every one leads to the page itself;
+  // a paired keyword has none when its line has no pair, or its pair leads there.
+  if (prepared_->job.options.pairUrls) return keyword < urlCount ? SuggestionReason::kSelfLink : SuggestionReason::kNoUrl;
+  return SuggestionReason::kSelfLink;
 }
 
 std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
@@ -423,6 +484,17 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   return true;
 }
 
+void CleanLinker::MapFor(std::string_view page, std::string_view outputName, Heartbeat* heart) {
+  // URLs that would link the page to itself.
+  outputName_ = outputName;
+  // A tree run's page is named by its path; URLs are matched by the file's own name.
+  const std::size_t slash = outputName.rfind('/');
+  const auto own = prepared_->urlsEndingIn.find(
+      std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
+  selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
+  MapPage(page, prepared_->job.options, map_, heart, considering_);
+}
+
 std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
                               std::size_t limit, std::string& out, Heartbeat* heart) {
   ResetFileState();
@@ -432,14 +504,7 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   HeartbeatPart choosing(heart, 0.6, 0.7);
   HeartbeatPart writing(heart, 0.7, 1.0);
   fileState_ = fileState;
-  // URLs that would link the page to itself.
-  outputName_ = outputName;
-  // A tree run's page is named by its path; URLs are matched by the file's own name.
-  const std::size_t slash = outputName.rfind('/');
-  const auto own = prepared_->urlsEndingIn.find(
-      std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
-  selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
-  MapPage(page, prepared_->job.options, map_, heart ? &mapping : nullptr);
+  MapFor(page, outputName, heart ? &mapping : nullptr);
   CountExistingLinks();
   FindOccurrences(page, heart ? &finding : nullptr);
   Pulse pulse(heart ? &choosing : nullptr, page.size());
@@ -448,20 +513,94 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   std::size_t linkedTo = 0;  // end of the last link
   for (const Occurrence& occurrence : candidates_) {
     pulse.At(occurrence.start);
-    if (maxPerFile != 0 && fileLinks_ >= maxPerFile) break;
-    if (occurrence.start < linkedTo) continue;
     // Every form of a keyword line shares the line's limit and URL.
     const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
+    if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
+      if (!considering_) break;
+      Consider(occurrence, UrlFor(line), SuggestionReason::kFileLimit);
+      continue;
+    }
+    if (occurrence.start < linkedTo) {
+      if (considering_) Consider(occurrence, UrlFor(line), SuggestionReason::kOverlap);
+      continue;
+    }
     const std::uint32_t url = UrlFor(line);
-    if (url == kNoUrl || !WithinLimits(line, url)) continue;
+    if (url == kNoUrl || !WithinLimits(line, url)) {
+      if (considering_) {
+        const ConversionOptions& options = prepared_->job.options;
+        Consider(occurrence, url,
+                 url == kNoUrl ? NoUrlReason(line)
+                 : options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword
+                     ? SuggestionReason::kKeywordLimit
+                     : SuggestionReason::kUrlLimit);
+      }
+      continue;
+    }
+    if (considering_) Consider(occurrence, url, SuggestionReason::kNone);
     links_.push_back({occurrence.start, occurrence.end, line, url, prepared_->formOf[occurrence.keyword]});
     ++keywordLinks_[line];
     if (urlLinks_[prepared_->urlId[url]]++ == 0) touchedUrls_.push_back(prepared_->urlId[url]);
     ++fileLinks_;
     linkedTo = occurrence.end;
   }
+  if (considering_) {
+    for (std::size_t i = 0; i < skipped_.size(); ++i) {
+      Consider(skipped_[i], UrlFor(prepared_->lineOf[skipped_[i].keyword]), skippedWhy_[i]);
+    }
+    std::sort(considered_.begin(), considered_.end(), [](const Considered& a, const Considered& b) {
+      return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
+  }
   Write(page, limit, out, heart ? &writing : nullptr);
   return links_.size();
+}
+
+std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page, std::string_view outputName,
+                                                           std::span<const Chosen> chosen, std::size_t limit,
+                                                           std::string& out, Heartbeat* heart) {
+  ResetFileState();
+  HeartbeatPart mapping(heart, 0.0, 0.5);
+  HeartbeatPart writing(heart, 0.5, 1.0);
+  const bool considering = considering_;
+  considering_ = true;  // the shaded text, where a chosen link may go too
+  MapFor(page, outputName, heart ? &mapping : nullptr);
+  considering_ = considering;
+  // Where a reader sees text, with why no link goes there by itself.
+  std::vector<PageMap::Shaded> text;
+  text.reserve(map_.linkable.size() + map_.shaded.size());
+  for (const PageMap::Range& run : map_.linkable) text.push_back({run.start, run.end, SuggestionReason::kNone});
+  text.insert(text.end(), map_.shaded.begin(), map_.shaded.end());
+  std::sort(text.begin(), text.end(), [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
+  std::size_t previousEnd = 0;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const Chosen& link = chosen[i];
+    if (link.start >= link.end || link.end > page.size()) {
+      return Misfit{i, "bytes " + std::to_string(link.start) + " to " + std::to_string(link.end) +
+                           " are no occurrence in the file of " + std::to_string(page.size()) + " bytes"};
+    }
+    if (i > 0 && link.start < previousEnd) return Misfit{i, "it overlaps another link"};
+    previousEnd = link.end;
+    if (link.url.empty()) return Misfit{i, "it has no URL"};
+    const auto after = std::upper_bound(text.begin(), text.end(), link.start,
+                                        [](std::size_t at, const PageMap::Shaded& run) { return at < run.start; });
+    if (after == text.begin() || (after - 1)->end < link.end) {
+      return Misfit{i, "it is not within one stretch of text a reader sees (it takes in markup, or lies in it)"};
+    }
+    const PageMap::Shaded& run = *(after - 1);
+    if (run.why == SuggestionReason::kExistingLink) return Misfit{i, "it lies inside a link of the page"};
+    if (InsideReference(page, link.start, run.start, run.end) || InsideReference(page, link.end, run.start, run.end) ||
+        InsideUtf8(page, link.start) || InsideUtf8(page, link.end) || IsMark(CharacterAt(page, link.start, run.end)) ||
+        (link.end < run.end && IsMark(CharacterAt(page, link.end, run.end)))) {
+      return Misfit{i, "it cuts a character or a character reference in two"};
+    }
+  }
+  chosenTags_.reserve(chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    links_.push_back({chosen[i].start, chosen[i].end, 0, static_cast<std::uint32_t>(i), 0});
+    chosenTags_.push_back("<a href=\"" + EscapeAttribute(chosen[i].url) + prepared_->tail);
+  }
+  Write(page, limit, out, heart ? &writing : nullptr);
+  return std::nullopt;
 }
 
 void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const {
@@ -481,9 +620,10 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   Pulse gathered(heart ? &gathering : nullptr, page.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
-  for (const auto& link : links_) {
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    const Inserted& link = links_[i];
     gathered.At(link.start);
-    edits.push_back({link.start, 0, 2, prepared.openingTags[link.url]});
+    edits.push_back({link.start, 0, 2, chosenTags_.empty() ? prepared.openingTags[link.url] : chosenTags_[i]});
     edits.push_back({link.end, 0, 0, "</a>"});
   }
   const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());

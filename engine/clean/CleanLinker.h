@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/Suggestion.h"
 #include "engine/base/Heartbeat.h"
 #include "engine/keywords/KeywordForms.h"
 #include "engine/keywords/KeywordIndex.h"
@@ -22,8 +25,10 @@ namespace quillmere {
 class CleanLinker {
  public:
   // Prepares the job's lists; the job must outlive the linker. A copy shares what was
-  // prepared and can work on another thread. Throws EInOutError.
-  explicit CleanLinker(const ConversionJob& job);
+  // prepared and can work on another thread. Every mark carries `batch`
+  // (data-quillmere="ID"), or the job's batch when `batch` is empty; with neither, the
+  // bare attribute. Throws EInOutError.
+  explicit CleanLinker(const ConversionJob& job, std::string_view batch = {});
   CleanLinker(const CleanLinker& other);
   CleanLinker& operator=(const CleanLinker&) = delete;
   ~CleanLinker();
@@ -56,6 +61,46 @@ class CleanLinker {
   // The written forms searched for, with the keyword line each stands for.
   const KeywordForms& Forms() const { return *forms_; }
 
+  // Every occurrence the last Link() considered, when asked for (ConsiderAll): those it
+  // linked and those it left, with why, in page order (at one place the longest first):
+  // the occurrences in the text a reader sees (PageMap's linkable and shaded text) that
+  // cut no character or reference. `url` is the URL line it links to or would (kNoUrl
+  // when none). Asking costs nothing while it is off.
+  struct Considered {
+    std::size_t start;
+    std::size_t end;
+    std::uint32_t keyword;  // keyword line
+    std::uint32_t form;     // written form (see Forms())
+    std::uint32_t url;
+    SuggestionReason reason;  // kNone: linked
+  };
+  void ConsiderAll(bool on) { considering_ = on; }
+  const std::vector<Considered>& ConsideredOccurrences() const { return considered_; }
+
+  // The last page's map (with its shaded text while ConsiderAll is on).
+  const PageMap& Map() const { return map_; }
+
+  // A link to write: bytes [start, end) of the page, to `url`.
+  struct Chosen {
+    std::size_t start;
+    std::size_t end;
+    std::string_view url;
+  };
+  // Why chosen link number `index` cannot go where it is.
+  struct Misfit {
+    std::size_t index;
+    std::string why;
+  };
+  // As Link(), but with exactly the links `chosen` (in page order, none overlapping
+  // another) instead of those the linker would choose; everything else (line breaks,
+  // renamed addresses, the markup) as Link() writes it. A link may go in linkable
+  // text, or in text that only a skipped element or the body rule keeps unlinked; it
+  // may cut no character or reference. Returns the first that does not fit, having
+  // written nothing; otherwise nothing, with Links() the links written (keyword 0, url
+  // its place in `chosen`).
+  std::optional<Misfit> LinkChosen(std::string_view page, std::string_view outputName, std::span<const Chosen> chosen,
+                                   std::size_t limit, std::string& out, Heartbeat* heart = nullptr);
+
  private:
   struct Prepared;
   struct Occurrence {
@@ -65,7 +110,12 @@ class CleanLinker {
   };
 
   void CountExistingLinks();
+  void MapFor(std::string_view page, std::string_view outputName, Heartbeat* heart);
   void FindOccurrences(std::string_view page, Heartbeat* heart);
+  template <typename Run>
+  void Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse);
+  void Consider(const Occurrence& occurrence, std::uint32_t url, SuggestionReason reason);
+  SuggestionReason NoUrlReason(std::uint32_t keyword) const;
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
   void Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const;
@@ -92,6 +142,13 @@ class CleanLinker {
   std::vector<std::uint32_t> touchedKeywords_;
   std::vector<std::uint32_t> touchedUrls_;
   std::size_t fileLinks_ = 0;
+
+  bool considering_ = false;
+  std::vector<Occurrence> skipped_;  // sifted out with a reason, while considering
+  std::vector<SuggestionReason> skippedWhy_;
+  std::vector<Considered> considered_;
+  std::vector<PageMap::Range> visible_;      // linkable and shaded text, while considering
+  std::vector<std::string> chosenTags_;      // per link of LinkChosen: its opening tag
 };
 
 }  // namespace quillmere

@@ -62,16 +62,26 @@ bool EndsOnEnd(std::string_view open, std::string_view end) {
 
 class Mapper : public HtmlVisitor {
  public:
-  Mapper(std::string_view page, const ConversionOptions& options, PageMap& map)
-      : page_(page), options_(options), map_(map) {}
+  Mapper(std::string_view page, const ConversionOptions& options, PageMap& map, bool withShaded)
+      : page_(page), options_(options), map_(map), withShaded_(withShaded) {}
 
   void OnText(std::size_t start, std::size_t end, HtmlTextKind kind) override {
     if (kind != HtmlTextKind::kData) return;
     if (anchorOpen_) map_.anchors.back().text.append(page_.substr(start, end - start));
-    if (inAnchor_ || !skipped_.empty() || templates_ > 0 || foreign_ > 0 || inHead_) return;
+    if (templates_ > 0 || foreign_ > 0 || inHead_) return;
+    if (inAnchor_ || !skipped_.empty()) {
+      if (withShaded_) {
+        map_.shaded.push_back(
+            {start, end, inAnchor_ ? SuggestionReason::kExistingLink : SuggestionReason::kSkippedElement});
+      }
+      return;
+    }
     if (options_.onlyWithinBody && bodyState_ != kInBody) {
       // Decided at the end, once it is known whether the page has a <body> tag.
-      if (bodyState_ == kAfterBody) return;
+      if (bodyState_ == kAfterBody) {
+        if (withShaded_) map_.shaded.push_back({start, end, SuggestionReason::kOutsideBody});
+        return;
+      }
       beforeBody_.push_back(map_.linkable.size());
     }
     map_.linkable.push_back({start, end});
@@ -98,9 +108,14 @@ class Mapper : public HtmlVisitor {
     for (std::size_t i = 0; i < map_.linkable.size(); ++i) {
       if (skip < beforeBody_.size() && beforeBody_[skip] == i) {
         ++skip;
+        if (withShaded_) map_.shaded.push_back({map_.linkable[i].start, map_.linkable[i].end, SuggestionReason::kOutsideBody});
         continue;
       }
       kept.push_back(map_.linkable[i]);
+    }
+    if (withShaded_) {
+      std::sort(map_.shaded.begin(), map_.shaded.end(),
+                [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
     }
     if (options_.insertLineBreaks) {
       std::vector<std::size_t> ends;
@@ -229,6 +244,7 @@ class Mapper : public HtmlVisitor {
   std::string_view page_;
   const ConversionOptions& options_;
   PageMap& map_;
+  bool withShaded_;
   bool inAnchor_ = false;
   bool anchorOpen_ = false;  // map_.anchors.back() is still collecting its text
   bool inHead_ = false;
@@ -243,14 +259,16 @@ class Mapper : public HtmlVisitor {
 
 }  // namespace
 
-void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart) {
+void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart,
+             bool withShaded) {
   map.linkable.clear();
+  map.shaded.clear();
   map.anchors.clear();
   map.targets.clear();
   map.lineEnds.clear();
   map.hasBase = false;
   map.baseHref = {};
-  Mapper mapper(page, options, map);
+  Mapper mapper(page, options, map, withShaded);
   TokenizeHtml(page, mapper, heart);
   mapper.Finish();
 }

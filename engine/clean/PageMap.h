@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
+#include "engine/Suggestion.h"
 #include "engine/clean/HtmlTokenizer.h"
 
 namespace quillmere {
@@ -41,6 +42,15 @@ struct PageMap {
   // Offsets of the line ends in linkable text (the CR of a CR LF) that a line break goes
   // before; line ends right after a <br> are left out. Only with insertLineBreaks.
   std::vector<std::size_t> lineEnds;
+  // Only when MapPage is asked for it: the text a reader sees where links may not go, in
+  // page order, each with why (kExistingLink, kSkippedElement or kOutsideBody): data-state
+  // text outside template, svg, math and <head> that is not in `linkable`.
+  struct Shaded {
+    std::size_t start;
+    std::size_t end;
+    SuggestionReason why;
+  };
+  std::vector<Shaded> shaded;
   // The address of the page's first <base href> (as written), against which the
   // page's relative addresses resolve; hasBase is false when there is none.
   bool hasBase = false;
@@ -48,7 +58,9 @@ struct PageMap {
 };
 
 // Maps `page`; the views in `map` point into it. `heart`, when given, hears how far into
-// the page the map has come and may stop it by throwing.
-void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart = nullptr);
+// the page the map has come and may stop it by throwing. `withShaded` fills map.shaded
+// (otherwise left empty).
+void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart = nullptr,
+             bool withShaded = false);
 
 }  // namespace quillmere

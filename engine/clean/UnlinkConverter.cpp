@@ -21,7 +21,7 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
     // Beats inside the page, so that a page of many megabytes shows its progress and
     // hears a cancel before it is done.
     FileContext::Span beat(context, 0, page.size());
-    UnlinkMarked(page, text_, &beat);
+    UnlinkMarked(page, text_, &beat, job.batch);
     context.Read(page.size());
     context.Write(*output, text_);
     return output;

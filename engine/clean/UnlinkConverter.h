@@ -1,6 +1,7 @@
 #pragma once
-// The unlink run: each file read whole, its marked links taken out (see Unlinker), and
-// written back under its output name. Files are independent of each other.
+// The unlink run: each file read whole, its marked links taken out (see Unlinker; only
+// those of the job's batch when it names one), and written back under its output name.
+// Files are independent of each other.
 
 #include <memory>
 

@@ -19,6 +19,8 @@ bool IsMarker(std::string_view name) {
 // Collects the byte ranges to take out, in page order.
 class MarkFinder : public HtmlVisitor {
  public:
+  MarkFinder(std::string_view page, std::string_view batch) : page_(page), batch_(batch) {}
+
   struct Range {
     std::size_t start;
     std::size_t end;
@@ -41,6 +43,10 @@ class MarkFinder : public HtmlVisitor {
     }
     for (const HtmlAttribute& attribute : tag.attributes) {
       if (!IsMarker(attribute.name)) continue;
+      // The first attribute of a name counts, as in a browser.
+      if (!batch_.empty() && page_.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart) != batch_) {
+        return;
+      }
       cuts.push_back({tag.start, tag.end});
       if (tag.name == "a") {
         linkOpen_ = true;
@@ -54,13 +60,15 @@ class MarkFinder : public HtmlVisitor {
   std::size_t links = 0;
 
  private:
+  std::string_view page_;
+  std::string_view batch_;
   bool linkOpen_ = false;
 };
 
 }  // namespace
 
-std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart) {
-  MarkFinder finder;
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart, std::string_view batch) {
+  MarkFinder finder(page, batch);
   // Finding the marks reads the page token by token; copying it around them is quick.
   HeartbeatPart finding(heart, 0.0, 0.8);
   HeartbeatPart copying(heart, 0.8, 1.0);

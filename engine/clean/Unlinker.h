@@ -1,8 +1,8 @@
 #pragma once
 // Takes out what a clean run marked as its own: every <a> start tag carrying the
 // data-quillmere attribute together with the </a> that ends it, and every
-// <br data-quillmere>. The link text and every other byte stay, so a clean run's output
-// unlinks back to its input.
+// <br data-quillmere>, of every batch or of one. The link text and every other byte stay,
+// so a clean run's output unlinks back to its input.
 
 #include <string>
 #include <string_view>
@@ -15,8 +15,11 @@ namespace quillmere {
 inline constexpr std::string_view kLinkMarker = "data-quillmere";
 
 // Appends `page` without its marked links and line breaks to `out`; returns how many
-// links were taken out. `heart`, when given, hears how far into the page it has come and
-// may stop it by throwing (`out` then holds part of it).
-std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart = nullptr);
+// links were taken out. With a `batch`, only the marks whose attribute holds exactly that
+// batch id (data-quillmere="ID") are taken out; without, every mark, stamped or not.
+// `heart`, when given, hears how far into the page it has come and may stop it by
+// throwing (`out` then holds part of it).
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart = nullptr,
+                         std::string_view batch = {});
 
 }  // namespace quillmere

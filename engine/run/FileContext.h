@@ -110,6 +110,11 @@ class FileContext {
   // The file's link counts; the mode's linker adds to them.
   LinkCounter& Links() { return links_; }
 
+  // A mode that will not convert the file says why, and its worker returns no output:
+  // the run leaves the file unconverted, lists it with the reason and goes on.
+  void Refuse(std::string why) { refused_ = std::move(why); }
+  const std::string& Refused() const { return refused_; }
+
  private:
   std::size_t file_;
   std::stop_token stop_;
@@ -119,6 +124,7 @@ class FileContext {
   ProgressSink* progress_;
   std::uint64_t bytesRead_ = 0;
   std::uint64_t shown_ = 0;  // the most the progress sink has been told
+  std::string refused_;
 };
 
 }  // namespace quillmere

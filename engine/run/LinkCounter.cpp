@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/base/Text.h"
+
 namespace quillmere {
-namespace {
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
-
-LinkCounter::LinkCounter(std::size_t keywords, bool keepRecords) : inFile_(keywords, 0), keepRecords_(keepRecords) {}
+LinkCounter::LinkCounter(std::size_t keywords, bool keepRecords, bool keepSuggestions)
+    : inFile_(keywords, 0), keepRecords_(keepRecords), keepSuggestions_(keepSuggestions) {}
 
 void LinkCounter::BeginFile() {
   for (const std::uint32_t keyword : touched_) inFile_[keyword] = 0;
@@ -17,6 +15,13 @@ void LinkCounter::BeginFile() {
   total_ = 0;
   line_ = 0;
   records_.clear();
+  suggested_.reset();
+  suggestions_.clear();
+}
+
+void LinkCounter::Suggest(std::string sha256, std::vector<Suggestion> rows) {
+  suggested_ = SuggestedFile{{}, std::move(sha256)};
+  suggestions_ = std::move(rows);
 }
 
 void LinkCounter::Add(std::uint32_t keyword, std::uint64_t links) {
@@ -30,9 +35,10 @@ void LinkCounter::Record(std::uint32_t keyword, std::uint32_t url, std::string_v
                          std::size_t length, std::string_view form, bool generated) {
   std::size_t begin = at > kLinkContextBytes ? at - kLinkContextBytes : 0;
   std::size_t end = std::min(text.size(), at + length + kLinkContextBytes);
-  // Whole UTF-8 characters only, so that the report stays readable text where the page was.
-  while (begin < at && IsContinuationByte(text[begin])) ++begin;
-  while (end > at + length && end < text.size() && IsContinuationByte(text[end])) --end;
+  // Whole UTF-8 characters only, so that the report stays readable text where the page
+  // was, also where the text handed over was cut inside one.
+  begin = WholeUtf8Start(text, begin, at);
+  end = WholeUtf8End(text, at + length, end);
   records_.push_back(
       LinkRecord{line_, keyword, url, std::string(text.substr(begin, end - begin)), std::string(form), generated});
 }
@@ -45,6 +51,9 @@ LinkCounter::FileLinks LinkCounter::TakeFile() {
   for (const std::uint32_t keyword : touched_) links.perKeyword.emplace_back(keyword, inFile_[keyword]);
   links.records = std::move(records_);
   records_ = {};
+  links.suggested = std::move(suggested_);
+  links.suggestions = std::move(suggestions_);
+  suggestions_ = {};
   BeginFile();
   return links;
 }

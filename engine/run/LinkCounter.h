@@ -1,28 +1,33 @@
 #pragma once
 // Counts the links a worker inserts into one file, per keyword of the list, and (when a
 // report asks for every link) keeps each link with its line and the text around it.
-// One per thread, reused from file to file: starting a file costs what the last one
-// touched, not the length of the keyword list.
+// When a run asks for suggestions, it also carries the file's considered occurrences to
+// the reporter. One per thread, reused from file to file: starting a file costs what
+// the last one touched, not the length of the keyword list.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/RunSummary.h"
+#include "engine/Suggestion.h"
 
 namespace quillmere {
 
 class LinkCounter {
  public:
-  LinkCounter(std::size_t keywords, bool keepRecords);
+  LinkCounter(std::size_t keywords, bool keepRecords, bool keepSuggestions = false);
 
   // What one file got.
   struct FileLinks {
     std::uint64_t total = 0;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> perKeyword;  // by list position, only those linked
     std::vector<LinkRecord> records;                                  // in the order they were made
+    std::optional<SuggestedFile> suggested;  // with suggestions: the file's hash
+    std::vector<Suggestion> suggestions;     // and what was considered in it
   };
 
   // Forgets everything of the previous file; the next line is line 1.
@@ -31,6 +36,9 @@ class LinkCounter {
   void NextLine() { ++line_; }
 
   bool KeepsRecords() const { return keepRecords_; }
+  bool KeepsSuggestions() const { return keepSuggestions_; }
+  // With suggestions: the file's content hash and every occurrence considered in it.
+  void Suggest(std::string sha256, std::vector<Suggestion> rows);
 
   // `links` links of keyword `keyword` were inserted.
   void Add(std::uint32_t keyword, std::uint64_t links);
@@ -49,7 +57,10 @@ class LinkCounter {
   std::uint64_t total_ = 0;
   std::uint64_t line_ = 0;
   bool keepRecords_;
+  bool keepSuggestions_;
   std::vector<LinkRecord> records_;
+  std::optional<SuggestedFile> suggested_;
+  std::vector<Suggestion> suggestions_;
 };
 
 }  // namespace quillmere

@@ -24,7 +24,8 @@ class ModeConverter {
     // Converts file number `file` of the job into an output that is not yet under its
     // name, opened with context.OpenOutput() (so a dry run writes nothing). Calls
     // context.Read() after each block it converts, and counts each link it inserts in
-    // context.Links(). Throws EInOutError, or RunCancelled (from the context).
+    // context.Links(). A file the mode refuses gives no output, after
+    // context.Refuse(). Throws EInOutError, or RunCancelled (from the context).
     virtual std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) = 0;
   };
 
@@ -51,8 +52,10 @@ class ModeConverter {
 };
 
 // The converter for the job's mode, with its keyword list prepared (through the job's
-// matcher cache folder, if any); `seed` starts the generator. The job must outlive it.
-// Throws EInOutError.
-std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed);
+// matcher cache folder, if any); `seed` starts the generator, and a clean run stamps
+// its marks with `batch` (empty: the job's). A clean job with chosen links gets the
+// converter that writes those. The job must outlive it. Throws EInOutError.
+std::unique_ptr<ModeConverter> NewModeConverter(const ConversionJob& job, std::uint32_t seed,
+                                                const std::string& batch = {});
 
 }  // namespace quillmere

@@ -55,11 +55,11 @@ TEST_F(CleanModeCliTest, WrongCombinationsAreUsageErrors) {
 
 TEST_F(CleanModeCliTest, UnlinkingACleanRunGivesTheSiteBack) {
   const support::CliResult clean = RunCli(temp_, temp_.Path(),
-      "--mode clean --no-html --max-per-keyword 0 --ignore-case --nofollow --line-breaks --seed 3 -k kw.txt -u urls.txt site dst");
+      "--mode clean --no-html --max-per-keyword 0 --ignore-case --nofollow --line-breaks --seed 3 --batch t1 -k kw.txt -u urls.txt site dst");
   ASSERT_EQ(clean.exitCode, 0) << clean.err;
   const std::string index = ReadFile(temp_ / "dst/index.htm");
   EXPECT_NE(index.find("rel=\"noopener nofollow\""), std::string::npos) << index;
-  EXPECT_NE(index.find("<br data-quillmere>"), std::string::npos) << index;
+  EXPECT_NE(index.find("<br data-quillmere=\"t1\">"), std::string::npos) << index;
   EXPECT_NE(index.find("alt=\"raised beds in compost\""), std::string::npos) << "an attribute was touched";
 
   const support::CliResult unlink = RunCli(temp_, temp_.Path(), "--unlink --no-html dst back");
@@ -75,11 +75,11 @@ TEST_F(CleanModeCliTest, VariantsAndPluralsReachTheRunAndItsReport) {
   WriteFile(temp_ / "site/p.htm", "<p>Humus, raised beds and seeds.</p>\n");
   const support::CliResult result = RunCli(
       temp_, temp_.Path(),
-      "--mode clean --variants --plurals en --ignore-case --filter p.htm --seed 1 -k kw.txt -u urls.txt --report r.csv site dst");
+      "--mode clean --variants --plurals en --ignore-case --filter p.htm --seed 1 --batch t2 -k kw.txt -u urls.txt --report r.csv site dst");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string page = ReadFile(temp_ / "dst/p.html");
-  EXPECT_NE(page.find("data-quillmere>Humus</a>"), std::string::npos) << page;
-  EXPECT_NE(page.find("data-quillmere>beds</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("data-quillmere=\"t2\">Humus</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("data-quillmere=\"t2\">beds</a>"), std::string::npos) << page;
   const std::string report = ReadFile(temp_ / "r.csv");
   EXPECT_EQ(report.substr(0, report.find('\n')), "file,line,keyword,url,context,form,generated\r");
   EXPECT_NE(report.find(",humus,no\r\n"), std::string::npos) << report;
@@ -89,13 +89,13 @@ TEST_F(CleanModeCliTest, VariantsAndPluralsReachTheRunAndItsReport) {
 TEST_F(CleanModeCliTest, PairingWithoutEnoughUrlsSaysSoAndGoesOn) {
   WriteFile(temp_ / "urls.txt", "https://example.org/shop/soil\n");
   const support::CliResult result =
-      RunCli(temp_, temp_.Path(), "--mode clean --pair-urls --no-hide-status --no-new-window -k kw.txt -u urls.txt site dst");
+      RunCli(temp_, temp_.Path(), "--mode clean --pair-urls --no-hide-status --no-new-window --batch t3 -k kw.txt -u urls.txt site dst");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("4 keywords have no URL line to pair with and are not linked: \"tomato seeds\", \"raised beds\", \"seeds\", "
                             "\"tools\"."),
             std::string::npos)
       << result.err;
-  EXPECT_NE(ReadFile(temp_ / "dst/index.html").find("<a href=\"https://example.org/shop/soil\" data-quillmere>compost</a>"),
+  EXPECT_NE(ReadFile(temp_ / "dst/index.html").find("<a href=\"https://example.org/shop/soil\" data-quillmere=\"t3\">compost</a>"),
             std::string::npos);
 }
 

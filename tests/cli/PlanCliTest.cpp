@@ -59,7 +59,11 @@ TEST_F(PlanCliTest, TheCompiledListIsKeptAndLoadedWithoutChangingAByte) {
     fs::create_directory(temp_ / destination);
     const CliResult result = Run(options + " --seed 3 -k kw.txt -u urls.txt src " + destination, cache);
     EXPECT_EQ(result.exitCode, 0) << options << "\n" << result.err;
-    EXPECT_EQ(result.out, "Operation Accomplished!\n") << options;
+    // A clean run ends by naming its batch.
+    const bool clean = options.find("--mode clean") != std::string::npos;
+    EXPECT_EQ(result.out, clean ? "Operation Accomplished!\nBatch: b1 (quillmere-cli --unlink --batch b1 takes its links out again)\n"
+                                : "Operation Accomplished!\n")
+        << options;
     EXPECT_EQ(result.err, "") << options;
     return Tree(destination);
   };
@@ -68,7 +72,7 @@ TEST_F(PlanCliTest, TheCompiledListIsKeptAndLoadedWithoutChangingAByte) {
   EXPECT_EQ(run(""), first);  // loads it
   EXPECT_EQ(Count("cache/quillmere"), 1u);
   // Clean mode compiles the list for itself (case and all): a second entry.
-  run("--mode clean --ignore-case");
+  run("--mode clean --ignore-case --batch b1");
   EXPECT_EQ(Count("cache/quillmere"), 2u);
 
   // --no-cache neither reads nor writes one.

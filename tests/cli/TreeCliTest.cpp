@@ -72,7 +72,9 @@ TEST_F(TreeCliTest, TreeRunEqualsTheFlatRunsOfItsFoldersFileForFile) {
   // With one URL every link goes to it, so a file's output does not depend on the
   // files converted before it, and the runs must agree byte for byte.
   for (const std::string mode : {"classic", "clean"}) {
-    const std::string lists = " --mode " + mode + " --no-html -k kw.txt -u url.txt ";
+    // The runs stamp one batch, so that their marks agree too.
+    const std::string lists =
+        " --mode " + mode + (mode == "clean" ? " --batch tree" : "") + " --no-html -k kw.txt -u url.txt ";
     fs::remove_all(site_ + "/out");
     fs::create_directory(site_ + "/out");
     RunOk("--recursive --exclude drafts" + lists + "site site/out");

@@ -54,6 +54,6 @@ run() {
 }
 
 run classic src --seed 42 -k keywords.txt -u urls.txt
-run clean src --seed 42 --mode clean --max-per-keyword 2 -k keywords.txt -u urls.txt
+run clean src --seed 42 --batch shards42 --mode clean --max-per-keyword 2 -k keywords.txt -u urls.txt
 run unlink clean-one --unlink
 echo "classic, clean and unlink: the shards wrote the single runs' trees"

@@ -266,6 +266,8 @@ TEST_F(RunControlTest, ALongLineShowsProgressAndHearsAStopInsideIt) {
     WriteFile(source / "long.htm", line);
     job.fileNames = {"long.htm"};
     job.options.mode = row.mode;
+    // The clean run's marks carry this batch, and so do those of the expected bytes.
+    job.batch = row.mode == LinkingMode::kClean ? "long" : "";
     job.options.maxPerKeyword = 0;
     job.urls = {"u1-alpha", "u2-beta", "u3-gamma"};
 

@@ -96,6 +96,15 @@ TEST(RunPlanTest, TheFormatIsTheDocumentedOne) {
       "7 1200 index.htm\n");
   EXPECT_FALSE(first.timesKnown);
   EXPECT_EQ(first.files, (std::vector<PlannedFile>{{"index.htm", 1200, 7, {}}}));
+
+  // A clean run's plan names the batch every shard stamps: version 3.
+  plan.mode = LinkingMode::kClean;
+  plan.batch = "20261216T151000Z-s7";
+  const std::string clean = FormatRunPlan(plan);
+  EXPECT_EQ(clean.substr(0, clean.find('\n')),
+            "quillmere-plan 3 mode=clean keywords=3 body-only=yes seed=7 batch=20261216T151000Z-s7");
+  EXPECT_EQ(ParseRunPlan(clean).batch, plan.batch);
+  EXPECT_EQ(ParseRunPlan(clean).files, plan.files);
 }
 
 TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
@@ -104,7 +113,9 @@ TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "empty"},
       {"some text\n", "not a plan file"},
-      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1\n", "version \"3\""},
+      {"quillmere-plan 4 mode=clean keywords=2 body-only=no seed=1\n", "version \"4\""},
+      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1\n", "line 1"},
+      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1 batch=a/b\n", "batch id"},
       {"quillmere-plan 1 mode=clean keywords=2 body-only=no\n", "line 1"},
       {"quillmere-plan 1 mode=fancy keywords=2 body-only=no seed=1\n", "unknown mode"},
       {"quillmere-plan 1 mode=clean keywords=-2 body-only=no seed=1\n", "line 1"},
@@ -205,13 +216,17 @@ TEST(RunPlanTest, TheShardsOfAPlanWriteTheBytesOfOneRun) {
       }
       SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", round " << round << ", " << count << " files");
 
+      // The plan goes through its text, as it would between machines.
+      const RunPlan plan = ParseRunPlan(FormatRunPlan(MakeRunPlan(job)));
+      // Every shard of a clean run stamps the plan's batch, as the whole run does.
+      ASSERT_EQ(plan.batch.empty(), mode != LinkingMode::kClean);
+
       RecordingReporter recorder;
       ConversionJob whole = job;
       whole.destinationFolder = temp / "one";
+      whole.batch = plan.batch;
       ConversionRun(whole, recorder);
 
-      // The plan goes through its text, as it would between machines.
-      const RunPlan plan = ParseRunPlan(FormatRunPlan(MakeRunPlan(job)));
       const unsigned n = 1 + rng() % 5;
       for (unsigned k = 1; k <= n; ++k) {
         ConversionJob shard = job;
@@ -267,6 +282,18 @@ TEST(RunPlanTest, APlanForAnotherRunOrForFilesThatChangedIsRefused) {
       EXPECT_NE(std::string(error.what()).find(named), std::string::npos) << what << ": " << error.what();
     }
     EXPECT_EQ(refused.fileNames, job.fileNames) << what;
+  }
+
+  // A run that gives a batch of its own does not fit a plan of another.
+  {
+    RunPlan batched = plan;
+    batched.batch = "b1";
+    ConversionJob mine = job;
+    mine.batch = "b2";
+    EXPECT_THROW(ApplyShard(batched, 1, 1, mine), EInOutError);
+    mine.batch.clear();
+    ApplyShard(batched, 1, 1, mine);
+    EXPECT_EQ(mine.batch, "b1");
   }
 
   // A page edited after the plan was made, to the same size: only the time tells. A

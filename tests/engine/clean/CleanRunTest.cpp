@@ -114,10 +114,11 @@ TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
   job_.keywords = {"garden", "seeds", "", "compost"};
   job_.urls = {"/g"};
   job_.options.pairUrls = true;
+  job_.batch = "b1";
   Run(job_);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0], "2 keywords have no URL line to pair with and are not linked: \"seeds\", \"compost\".");
-  EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<a href=\"/g\" data-quillmere>garden</a> seeds");
+  EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<a href=\"/g\" data-quillmere=\"b1\">garden</a> seeds");
 
   // Without URLs nothing is linked; the checks before a run say so, the run does not
   // say it a second time.

@@ -174,6 +174,7 @@ TEST(TextFilesTest, WithTheOtherFilesCopiedAFileThatIsNotTextArrivesUnchanged) {
     job.options.mode = LinkingMode::kClean;
     job.options.copyOthers = copyOthers;
     job.seed = 1;
+    job.batch = "b1";
     RecordingReporter reporter;
     const RunSummary summary = ConversionRun(job, reporter);
 
@@ -185,7 +186,7 @@ TEST(TextFilesTest, WithTheOtherFilesCopiedAFileThatIsNotTextArrivesUnchanged) {
     if (copyOthers) {
       EXPECT_EQ(out.at("logo.png"), image);
     }
-    EXPECT_EQ(out.at("page.htm"), "<body><a href=\"http://g.example/\" data-quillmere>garden</a></body>");
+    EXPECT_EQ(out.at("page.htm"), "<body><a href=\"http://g.example/\" data-quillmere=\"b1\">garden</a></body>");
   }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// CSV as the reports and the suggestion file write and read it (RFC 4180): a cell is
+// quoted when it holds a comma, a quote, CR or LF, and its quotes are doubled. A cell
+// that a spreadsheet would take for a formula, one that begins with "=", "+", "-",
+// "@", a tab or a carriage return (after any "'"), gets one "'" before it; reading
+// takes one away again, so every text reads back as it was written.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// Appends `text` to `row` as one cell (without the separator).
+void AppendCsvCell(std::string& row, std::string_view text);
+
+// `cell` as it was before AppendCsvCell guarded it (the quoting already taken off).
+std::string_view UnguardCsvCell(std::string_view cell);
+
+// Reads CSV records one by one from `text`, with any line end (CR LF, LF or CR). A
+// field separator other than "," may be given (some spreadsheets write ";").
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text, char separator = ',') : text_(text), separator_(separator) {}
+
+  // The next record's cells, quoting taken off (the guard is left on: see
+  // UnguardCsvCell). False at the end of the text. Throws EInOutError (EINVAL) for a
+  // quoted cell that does not end.
+  bool Next(std::vector<std::string>& cells);
+  // 1-based number of the record Next() returned last.
+  std::size_t Record() const { return record_; }
+
+ private:
+  std::string_view text_;
+  char separator_;
+  std::size_t at_ = 0;
+  std::size_t record_ = 0;
+};
+
+}  // namespace quillmere
