@@ -1,13 +1,15 @@
 #include "TApplication.h"
 
+#include "LinkPreview.h"
 #include "MessageBoxes.h"
 
 namespace {
 
-// Qt WebEngine shares OpenGL contexts with the widgets; the attribute only takes effect
-// when set before the application object exists.
+// Qt WebEngine shares OpenGL contexts with the widgets, and learns of the review's
+// preview addresses; both only take effect before the application object exists.
 int& PrepareAttributes(int& argc) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterLinkPreviewScheme();
   return argc;
 }
 
