@@ -74,7 +74,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 566);
+  setFixedSize(620, 590);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -86,7 +86,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
            QStringLiteral("Visible text only, within the settings below"));
 
-  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 354),
+  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 378),
                               QStringLiteral("Clean mode settings"));
   QGroupBox* clean = CleanSettings;
   WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("&Whole words"),
@@ -139,6 +139,10 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
                         !options.plurals.empty());
   NewLabel(clean, "PluralsText", kExplanationLeft, 322,
            QStringLiteral("\"child\" finds \"children\" too; \"Google!\" only itself"));
+  ReviewLinks = NewCheckBox(clean, "ReviewLinks", QRect(12, 346, 200, 17),
+                            QStringLiteral("Review links &before writing"), false);
+  NewLabel(clean, "ReviewLinksText", kExplanationLeft, 346,
+           QStringLiteral("Lists the links to tick before anything is written"));
 
   // A caption's mnemonic takes the focus to its field; with a buddy the "&" is not
   // shown, so the captions fit their text anew.
@@ -150,9 +154,9 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   }
 
   // Which files a run takes holds in either mode.
-  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 450, 604, 78), QStringLiteral("Files"));
+  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 474, 604, 78), QStringLiteral("Files"));
   IncludeSubfolders = NewCheckBox(files, "IncludeSubfolders", QRect(12, 24, 200, 17),
-                                  QStringLiteral("Include su&bfolders"), options.recursive);
+                                  QStringLiteral("Inclu&de subfolders"), options.recursive);
   NewLabel(files, "IncludeSubfoldersText", kExplanationLeft, 24,
            QStringLiteral("Converts the whole folder tree into the same tree"));
   CopyOthers = NewCheckBox(files, "CopyOthers", QRect(12, 48, 200, 17), QStringLiteral("C&opy the other files"),
@@ -161,14 +165,14 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
            QStringLiteral("Images, styles and the like, unchanged: a complete site"));
 
   // Actions on the window's lists and folders, left of the dialog's own buttons.
-  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 536, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 560, 88, 23), QStringLiteral("&Unlink..."));
   UnlinkButton->setToolTip(QStringLiteral(
       "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
-  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 536, 96, 23), QStringLiteral("&Save lists..."));
-  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 536, 96, 23), QStringLiteral("&Load lists..."));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 560, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 560, 96, 23), QStringLiteral("&Load lists..."));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 536, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 536, 75, 23), QStringLiteral("Cancel"));
+  OkButton = NewButton(this, "OkButton", QRect(456, 560, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 560, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 

@@ -5,7 +5,8 @@
 // caller takes Options() only when exec() was accepted. Below them, three actions that
 // belong to the window: "Unlink..." ends the dialog with kUnlink (the settings shown are
 // dropped, as with Cancel) for the window to take the marked links out; "Save lists..."
-// and "Load lists..." ask the window through signals.
+// and "Load lists..." ask the window through signals. "Review links before writing",
+// among the clean settings, is the window's own: the window sets it and reads it back.
 
 #include <QDialog>
 
@@ -40,7 +41,7 @@ class LinkOptionsDialog : public QDialog {
   // The controls, top to bottom.
   QRadioButton* ClassicMode;
   QRadioButton* CleanMode;
-  QGroupBox* CleanSettings;  // holds every control below down to Plurals
+  QGroupBox* CleanSettings;  // holds every control below down to ReviewLinks
   QCheckBox* WholeWords;
   QCheckBox* IgnoreCase;
   QSpinBox* MaxPerKeyword;
@@ -52,6 +53,7 @@ class LinkOptionsDialog : public QDialog {
   QCheckBox* MarkLinks;
   QCheckBox* Variants;
   QCheckBox* Plurals;  // English plurals ("en"), or none
+  QCheckBox* ReviewLinks;  // not part of Options(): unticked when made
   QPushButton* UnlinkButton;
   QPushButton* SaveListsButton;
   QPushButton* LoadListsButton;

@@ -84,7 +84,8 @@ void SaveListsFile(const QString& path, const WindowLists& lists) {
         {"variants", o.variants},
         {"plurals", o.plurals},
         {"recursive", o.recursive},
-        {"copyOthers", o.copyOthers}}},
+        {"copyOthers", o.copyOthers},
+        {"reviewLinks", lists.reviewLinks}}},
   };
   // Text that is not valid UTF-8 cannot come from the lists (Qt's strings), but a
   // replacement character beats a failed save.
@@ -98,7 +99,7 @@ void SaveListsFile(const QString& path, const WindowLists& lists) {
   }
 }
 
-WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOptions& defaults) {
+WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOptions& defaults, bool reviewLinks) {
   QFile in(path);
   if (!in.open(QIODevice::ReadOnly)) {
     throw quillmere::EInOutError(EIO, "Cannot read the lists: " + in.errorString().toStdString(), "reading",
@@ -119,6 +120,7 @@ WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOption
   lists.keywords = Text(file, "keywords", path);
   lists.urls = Text(file, "urls", path);
   lists.options = defaults;
+  lists.reviewLinks = reviewLinks;
   if (!file.contains("options")) return lists;
   const json& options = file.at("options");
   if (!options.is_object()) Unreadable(path, "\"options\" is not an object");
@@ -165,5 +167,6 @@ WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOption
   }
   Take(options, "recursive", o.recursive, path);
   Take(options, "copyOthers", o.copyOthers, path);
+  Take(options, "reviewLinks", lists.reviewLinks, path);
   return lists;
 }

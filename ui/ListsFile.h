@@ -14,7 +14,8 @@
 //       "maxPerFile": 0, "pairUrls": false, "skippedElements": ["h1", "nav"],
 //       "noFollow": false, "markLinks": true, "variants": false,
 //       "plurals": "",                       or "en" for English plurals
-//       "recursive": false, "copyOthers": false
+//       "recursive": false, "copyOthers": false,
+//       "reviewLinks": false                 the window's "Review links before writing"
 //     }
 //   }
 //
@@ -29,6 +30,7 @@ struct WindowLists {
   QString keywords;  // the list's text, lines joined with "\n"
   QString urls;
   quillmere::ConversionOptions options;  // the five switches, the mode and the clean settings
+  bool reviewLinks = false;              // "Review links before writing"
 };
 
 // Writes `lists` to `path` whole, or leaves the file as it was: a new file appears only
@@ -36,6 +38,6 @@ struct WindowLists {
 void SaveListsFile(const QString& path, const WindowLists& lists);
 
 // The lists and options in `path`; the options not in the file are those of
-// `defaults`. Throws EInOutError when the file cannot be read or is no lists file of a
+// `defaults`, and "Review links before writing" `reviewLinks`. Throws EInOutError when the file cannot be read or is no lists file of a
 // version this program reads, naming the first fault.
-WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOptions& defaults);
+WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOptions& defaults, bool reviewLinks);

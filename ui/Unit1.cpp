@@ -31,6 +31,7 @@
 #include "TSkinCaption.h"
 #include "TSkinData.h"
 #include "TWebBrowser.h"
+#include "WindowReview.h"
 #include "WindowRun.h"
 #include "engine/ConversionJob.h"
 #include "engine/ListLines.h"
@@ -247,6 +248,10 @@ quillmere::ConversionJob TForm1::BuildJob() const {
 }
 
 void TForm1::RunConversion(const quillmere::ConversionJob& job) {
+  if (reviewLinks_ && job.options.mode == quillmere::LinkingMode::kClean) {
+    ReviewInWindow(this, job, FileSystemPath(Edit1->text()));
+    return;
+  }
   RunInWindow(this, job, FileSystemPath(Edit1->text()));
 }
 
@@ -262,18 +267,19 @@ void TForm1::Button2Click(QObject*) {
 
 void TForm1::Button3Click(QObject*) {
   LinkOptionsDialog dialog(linkOptions_, this);
+  dialog.ReviewLinks->setChecked(reviewLinks_);
   connect(&dialog, &LinkOptionsDialog::SaveListsRequested, this, [this, &dialog] {
     const QString path = AskListsFile(&dialog, true);
     if (path.isEmpty()) return;
     // The settings as the dialog shows them: what is saved is what the user sees.
     SaveListsFile(path, {QString::fromStdString(MemoText(Memo1)), QString::fromStdString(MemoText(Memo2)),
-                         WithSwitches(dialog.Options())});
+                         WithSwitches(dialog.Options()), dialog.ReviewLinks->isChecked()});
   });
   connect(&dialog, &LinkOptionsDialog::LoadListsRequested, this, [this, &dialog] {
     const QString path = AskListsFile(&dialog, false);
     if (path.isEmpty()) return;
     // Read whole before anything changes, so a bad file changes nothing.
-    const WindowLists lists = LoadListsFile(path, WithSwitches(linkOptions_));
+    const WindowLists lists = LoadListsFile(path, WithSwitches(linkOptions_), reviewLinks_);
     Memo1->setPlainText(lists.keywords);
     Memo2->setPlainText(lists.urls);
     CheckBox1->setChecked(lists.options.convertToHtml);
@@ -283,10 +289,14 @@ void TForm1::Button3Click(QObject*) {
     CheckBox5->setChecked(lists.options.insertLineBreaks);
     // Loaded settings are in force at once, as if confirmed with OK.
     dialog.ShowOptions(lists.options);
+    dialog.ReviewLinks->setChecked(lists.reviewLinks);
     dialog.accept();
   });
   const int result = dialog.exec();
-  if (result == QDialog::Accepted) linkOptions_ = dialog.Options();
+  if (result == QDialog::Accepted) {
+    linkOptions_ = dialog.Options();
+    reviewLinks_ = dialog.ReviewLinks->isChecked();
+  }
   if (result == LinkOptionsDialog::kUnlink) RunUnlink();
 }
 

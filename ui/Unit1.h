@@ -77,8 +77,8 @@ class TForm1 : public QWidget {
   void Button1Click(QObject* Sender);
   void ShellTreeView2Change(QObject* Sender, const QModelIndex& Node);
   void Button2Click(QObject* Sender);
-  // Opens "Link options" on the settings last confirmed; OK keeps its values for the
-  // next runs, Cancel, Escape and closing it keep the old ones. Its "Unlink..." takes the
+  // Opens "Link options" on the settings last confirmed; OK keeps its values (and
+  // "Review links before writing") for the next runs, Cancel, Escape and closing it keep the old ones. Its "Unlink..." takes the
   // marked links out of the source folder's files into the destination folder (through
   // RunConversion, checks first); "Save lists..." writes the lists, the five switches
   // and the settings the dialog shows to a file (ListsFile.h); "Load lists..." puts a
@@ -92,7 +92,8 @@ class TForm1 : public QWidget {
 
   // Runs `job` to its end (Button1Click's last step), on a thread of its own behind a
   // progress dialog, after one question when the checks find something (see
-  // WindowRun.h); a test may watch it go by.
+  // WindowRun.h); a clean run with "Review links before writing" ticked shows the links
+  // for review first (WindowReview.h). A test may watch it go by.
   virtual void RunConversion(const quillmere::ConversionJob& job);
   // The file "Save lists..." writes (`save`) or "Load lists..." reads, chosen in a file
   // dialog over `parent`; "" when the user cancels.
@@ -110,6 +111,8 @@ class TForm1 : public QWidget {
   // The mode and clean settings last confirmed in "Link options" (at start, those of a
   // default ConversionOptions); its five switches are not used, the check boxes are.
   quillmere::ConversionOptions linkOptions_;
+  // "Review links before writing", as last confirmed.
+  bool reviewLinks_ = false;
   std::unique_ptr<AnchoredLayout> layout_;
 };
 

@@ -281,13 +281,15 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->CopyOthers->isChecked(), defaults.copyOthers);
     QCOMPARE(dialog->Variants->isChecked(), defaults.variants);
     QCOMPARE(dialog->Plurals->isChecked(), !defaults.plurals.empty());
+    QVERIFY(!dialog->ReviewLinks->isChecked());
 
     // Every control has a line saying what it does, right of it or, for the list, above.
     for (QWidget* control : QList<QWidget*>{dialog->ClassicMode, dialog->CleanMode, dialog->WholeWords,
                                             dialog->IgnoreCase, dialog->MaxPerKeyword, dialog->MaxPerUrl,
                                             dialog->MaxPerFile, dialog->PairUrls, dialog->SkippedElements,
                                             dialog->NoFollow, dialog->MarkLinks, dialog->Variants,
-                                            dialog->Plurals, dialog->IncludeSubfolders, dialog->CopyOthers}) {
+                                            dialog->Plurals, dialog->ReviewLinks, dialog->IncludeSubfolders,
+                                            dialog->CopyOthers}) {
       auto* text = control->parentWidget()->findChild<QLabel*>(control->objectName() + QStringLiteral("Text"));
       QVERIFY2(text && !text->text().isEmpty(), qPrintable(control->objectName()));
     }
@@ -492,7 +494,7 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
     for (QWidget* setting : QList<QWidget*>{dialog->WholeWords, dialog->IgnoreCase, dialog->MaxPerKeyword,
                                             dialog->MaxPerUrl, dialog->MaxPerFile, dialog->PairUrls,
                                             dialog->SkippedElements, dialog->NoFollow, dialog->MarkLinks,
-                                            dialog->Variants, dialog->Plurals}) {
+                                            dialog->Variants, dialog->Plurals, dialog->ReviewLinks}) {
       QVERIFY2(clean.contains(setting), qPrintable(setting->objectName()));
     }
     // Classic: the clean settings and their explanations are off, and a click on one
@@ -620,8 +622,8 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
-                           dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->IncludeSubfolders,
-                           dialog->CopyOthers}) {
+                           dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->ReviewLinks,
+                           dialog->IncludeSubfolders, dialog->CopyOthers}) {
       Click(box);
     }
     Retype(dialog->MaxPerKeyword, QStringLiteral("3"));
@@ -643,6 +645,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QCOMPARE(options.value(QStringLiteral("convertToHtml")).toBool(), false);
   QCOMPARE(options.value(QStringLiteral("maxPerFile")).toInt(), 5);
   QCOMPARE(options.value(QStringLiteral("plurals")).toString(), QStringLiteral("en"));
+  QCOMPARE(options.value(QStringLiteral("reviewLinks")).toBool(), true);
 
   // A fresh window loads it: lists, switches and settings, in force for the next run.
   uitest::CloseWindow(form);
@@ -666,6 +669,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
     QVERIFY(dialog->CleanMode->isChecked());
     QCOMPARE(dialog->SkippedElements->text(), QStringLiteral("div, h1"));
+    QVERIFY(dialog->ReviewLinks->isChecked());
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
   }));
 }
@@ -687,6 +691,8 @@ void LinkOptionsTest::badListsFileChangesNothing_data() {
                                   << "\"maxPerUrl\"";
   QTest::newRow("a switch as text") << QByteArray(R"({"quillmere-lists": 1, "options": {"pairUrls": "yes"}})")
                                     << "\"pairUrls\"";
+  QTest::newRow("review as text") << QByteArray(R"({"quillmere-lists": 1, "options": {"reviewLinks": "yes"}})")
+                                  << "\"reviewLinks\"";
 }
 
 void LinkOptionsTest::badListsFileChangesNothing() {
