@@ -120,7 +120,8 @@ QString MnemonicClash(const QList<QWidget*>& controls) {
   return {};
 }
 
-ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton question) : question_(question) {
+ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton question, QStringList leave)
+    : question_(question), leave_(std::move(leave)) {
   timer_.setInterval(20);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
   timer_.start();
@@ -138,7 +139,7 @@ void ModalAnswerer::Answer() {
   }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || !modal->isVisible()) return;
-  if (modal->objectName() == QStringLiteral("RunProgressDialog")) return;
+  if (modal->objectName() == QStringLiteral("RunProgressDialog") || leave_.contains(modal->objectName())) return;
   auto* box = qobject_cast<QMessageBox*>(modal);
   if (!box) {
     modal->close();

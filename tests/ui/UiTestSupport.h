@@ -89,10 +89,11 @@ struct SeenBox {
 // While it lives, answers every modal box that appears by pressing Enter on it, and
 // keeps what each showed; a question with Yes and No gets `question` instead (by
 // default Enter, which is No). Anything else modal is closed, and so is any pop-up menu
-// (whose entries are kept), but a run's progress dialog is left to its run.
+// (whose entries are kept), but a run's progress dialog is left to its run, and the
+// widgets named in `leave` (object names) to whoever works them.
 class ModalAnswerer : public QObject {
  public:
-  explicit ModalAnswerer(QMessageBox::StandardButton question = QMessageBox::NoButton);
+  explicit ModalAnswerer(QMessageBox::StandardButton question = QMessageBox::NoButton, QStringList leave = {});
   const QList<SeenBox>& Seen() const { return seen_; }
   const QList<QStringList>& Menus() const { return menus_; }
 
@@ -100,6 +101,7 @@ class ModalAnswerer : public QObject {
   void Answer();
   QTimer timer_;
   QMessageBox::StandardButton question_;
+  QStringList leave_;
   QList<SeenBox> seen_;
   QList<QStringList> menus_;
 };
