@@ -3,8 +3,16 @@
 #include "engine/BatchId.h"
 #include "engine/EInOutError.h"
 #include "engine/SuggestionFile.h"
+#include "engine/base/FilePath.h"
 
 namespace {
+
+// `path` taken from the folder the command started in (listing the source folder
+// moves the current folder later).
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return quillmere::JoinPath(quillmere::CurrentFolder(), path);
+}
 
 bool Given(const CLI::App& app, const std::string& name) {
   const CLI::Option* option = app.get_option_no_throw(name);
@@ -23,6 +31,8 @@ void ReviewOptions::Read(const quillmere::ConversionJob& job) {
   const bool suggesting = Given(app_, "--suggest"), applying = Given(app_, "--apply");
   if (suggesting && suggestPath_.empty()) throw CLI::ValidationError("--suggest needs a file name");
   if (applying && applyPath_.empty()) throw CLI::ValidationError("--apply needs a file name");
+  suggestPath_ = Absolute(suggestPath_);
+  applyPath_ = Absolute(applyPath_);
   if (suggesting && applying) throw CLI::ValidationError("--suggest and --apply are two steps; give one of them");
   for (const char* other : {"--write-plan", "--plan"}) {
     if ((suggesting || applying) && Given(app_, other)) {

@@ -417,7 +417,9 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
               !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, last) &&
                 joined(last, CharacterAt(page, match.end, run.end)));
     }
-    const SuggestionReason why = whole ? WhyOf(run) : SuggestionReason::kNotWholeWord;
+    // Where no link may go comes first: a person who would link it anyway must know.
+    const SuggestionReason place = WhyOf(run);
+    const SuggestionReason why = place != SuggestionReason::kNone || whole ? place : SuggestionReason::kNotWholeWord;
     if (why == SuggestionReason::kNone) {
       candidates_.push_back({match.start, match.end, match.keyword});
     } else if (considering_) {

@@ -181,7 +181,9 @@ std::string VisibleContext(std::string_view page, const std::vector<PageMap::Ran
     std::size_t to = start;
     for (std::size_t r = home + 1; r-- > 0 && taken < kContextBytes;) {
       const std::size_t from = std::max(runs[r].start, to > kContextBytes - taken ? to - (kContextBytes - taken) : 0);
-      if (from < to) pieces.emplace_back(from, to);
+      // The occurrence's own run may give nothing before it, yet parts it from the run
+      // before by its markup.
+      if (from < to || r == home) pieces.emplace_back(from, to);
       taken += to - from;
       if (r > 0) to = runs[r - 1].end;
     }

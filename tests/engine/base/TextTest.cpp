@@ -33,3 +33,23 @@ TEST(TextTest, LowerAsciiChangesOnlyCapitalLetters) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+TEST(TextTest, WholeUtf8EndsAndStartsLeaveNoHalfCharacter) {
+  const std::string text = "a\xc3\xa9" "b\xe2\x80\x94" "c\xf0\x9f\x8e\x89";  // a é b — c 🎉
+  struct Case {
+    std::size_t end, expected;
+  } ends[] = {
+      {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 4}, {6, 4}, {7, 7}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 12},
+  };
+  for (const Case& c : ends) EXPECT_EQ(WholeUtf8End(text, 0, c.end), c.expected) << c.end;
+  EXPECT_EQ(WholeUtf8End(text, 6, 6), 6u);  // never before `from`
+  EXPECT_EQ(WholeUtf8End("\xe9t\xe9", 0, 3), 2u);  // a lone lead byte at the end (Latin-1 é) reads as cut too
+  struct Case starts[] = {{0, 0}, {1, 1}, {2, 3}, {5, 7}, {6, 7}, {9, 12}};
+  for (const Case& c : starts) EXPECT_EQ(WholeUtf8Start(text, c.end, text.size()), c.expected) << c.end;
+}
+
+}  // namespace
+}  // namespace quillmere

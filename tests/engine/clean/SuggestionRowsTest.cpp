@@ -1,0 +1,66 @@
+// The rows of a page's considered occurrences: the visible text around each, on one
+// line, in whole characters; lines and columns.
+
+#include "engine/clean/SuggestionRows.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace quillmere {
+namespace {
+
+std::vector<Suggestion> Rows(const std::string& page, const std::vector<std::string>& keywords) {
+  ConversionJob job;
+  job.keywords = keywords;
+  job.urls = {"/u"};
+  job.options.mode = LinkingMode::kClean;
+  job.options.maxPerKeyword = 0;
+  CleanLinker linker(job);
+  linker.ConsiderAll(true);
+  std::string out;
+  linker.Link(page, "page.html", 0, SIZE_MAX, out);
+  return SuggestionRows(page, "page.htm", linker, job);
+}
+
+TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
+  const std::string e = "\xc3\xa9";  // é, two bytes
+  const std::string before40 = std::string(10, 'x') + [&] { std::string s; for (int i = 0; i < 30; ++i) s += e; return s; }();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<p>Everything for the <b>kitchen</b> garden: seeds</p>", "Everything for the kitchen garden: seeds"},
+      {"<ul><li>one</li><li>garden</li></ul>two", "one garden two"},
+      {"caf&eacute; &amp; garden &lt;3", "caf\xc3\xa9 & garden <3"},
+      {"a\r\n\t  garden\nb", "a garden b"},
+      // A comment parts nothing a reader sees.
+      {"x<script>var garden = 1;</script>garden<!-- garden -->y", "x gardeny"},
+      {"<h1>Title</h1>\n<p>garden</p><p>next</p>", "Title garden next"},
+      {"<a href=/x>seen</a> garden", "seen garden"},
+      // Thirty characters either side, never half of one.
+      {before40 + " garden", [&] { std::string s; for (int i = 0; i < 29; ++i) s += e; return s + " garden"; }()},
+      {"garden " + std::string(40, 'y'), "garden " + std::string(29, 'y')},
+  };
+  for (const auto& [page, context] : cases) {
+    const std::vector<Suggestion> rows = Rows(page, {"garden"});
+    ASSERT_FALSE(rows.empty()) << page;
+    EXPECT_EQ(rows.back().context, context) << page;
+  }
+}
+
+TEST(SuggestionRowsTest, LinesAndColumnsCountCharacters) {
+  const std::vector<Suggestion> rows =
+      Rows("<p>garden</p>\n\xc3\xa9t\xc3\xa9 garden\r\n<b>\xe2\x80\x94</b> garden \xff garden", {"garden"});
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> places = {{1, 4}, {2, 5}, {3, 10}, {3, 19}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(std::make_pair(rows[i].line, rows[i].column), places[i]) << i;
+    EXPECT_EQ(rows[i].found, "garden");
+    EXPECT_EQ(rows[i].id, SuggestionId("page.htm", rows[i].start, rows[i].end, "garden"));
+  }
+  EXPECT_TRUE(rows[0].link);
+  EXPECT_EQ(rows[0].url, "/u");
+  EXPECT_NE(SuggestionId("page.htm", 1, 2, "a"), SuggestionId("page.htm", 1, 3, "a"));
+  EXPECT_EQ(SuggestionId("page.htm", 1, 2, "a").size(), 17u);
+}
+
+}  // namespace
+}  // namespace quillmere
