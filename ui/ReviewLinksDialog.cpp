@@ -122,7 +122,7 @@ ReviewLinksDialog::ReviewLinksDialog(quillmere::LinkSuggestions& suggestions, co
   auto* tableLayout = new QVBoxLayout(tablePane);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->addWidget(tableLabel);
-  tableLayout->addWidget(Table);
+  tableLayout->addWidget(Table, 1);
 
   auto* previewPane = new QWidget(splitter);
   Preview = new LinkPreview(previewPane);
@@ -132,9 +132,11 @@ ReviewLinksDialog::ReviewLinksDialog(quillmere::LinkSuggestions& suggestions, co
   auto* previewLayout = new QVBoxLayout(previewPane);
   previewLayout->setContentsMargins(0, 0, 0, 0);
   previewLayout->addWidget(previewLabel_);
-  previewLayout->addWidget(Preview);
+  previewLayout->addWidget(Preview, 1);
+  // The table takes three fifths of the height, the page two, as the dialog grows too.
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({300, 200});
 
   CountLabel = new QLabel(this);
   CountLabel->setObjectName(QStringLiteral("CountLabel"));
