@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes docs/window.png and docs/options.png, the README's pictures of the window and of
-# its "Link options" dialog: builds, then starts the window on a virtual X screen (Xvfb)
-# with a small window manager (openbox) for the title bars, and captures both.
+# Makes docs/window.png, docs/options.png, docs/progress.png and docs/review.png, the
+# README's pictures of the window, its "Link options" dialog, the progress dialog and the
+# "Review links" dialog: builds, then starts the window on a virtual X screen (Xvfb) with
+# a small window manager (openbox) for the title bars, and captures them.
 #
 #   scripts/screenshot.sh              # builds everything in build/ (scripts/build.sh)
 #   scripts/screenshot.sh BUILD_DIR    # builds only the picture maker, in BUILD_DIR
@@ -42,6 +43,19 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wm=$!
   sleep 1
   "$1"/tests/ui/progress_screenshot examples docs/progress.png
+  status=$?
+  kill "$wm"
+  exit "$status"
+' screenshot "$build_dir"
+
+# docs/review.png: the review dialog of a clean run of the example lists, a row of the
+# home page selected and its preview shown.
+[ $# -ge 1 ] && cmake --build "$build_dir" --target review_screenshot >/dev/null
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  "$1"/tests/ui/review_screenshot examples docs/review.png
   status=$?
   kill "$wm"
   exit "$status"
