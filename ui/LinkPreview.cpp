@@ -125,9 +125,10 @@ class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
 void RegisterLinkPreviewScheme() {
   QWebEngineUrlScheme scheme(kScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-  // Local: no web page may load it; secure: the page's own https addresses are no mixed
-  // content (they are blocked all the same).
-  scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::SecureScheme);
+  // Secure: the page's own https addresses are no mixed content (they are blocked all the
+  // same). Not "local": a local scheme's page cannot load its own pictures. Only the
+  // preview's profile serves the scheme, so no other web view can reach it.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -178,6 +179,7 @@ void LinkPreview::ShowText(const QString& text) {
 }
 
 void LinkPreview::Load(const QString& name) {
+  shownName_.clear();
   loading_ = PreviewUrl(name, ++generation_);
   page()->load(loading_);
 }
@@ -190,6 +192,7 @@ void LinkPreview::LoadingChanged(const QWebEngineLoadingInfo& info) {
   }
   const QString name = name_;
   if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || batch_.isEmpty()) {
+    shownName_ = name;
     emit Shown(name, 0);
     return;
   }
@@ -217,6 +220,8 @@ void LinkPreview::LoadingChanged(const QWebEngineLoadingInfo& info) {
   const QUrl shown = loading_;
   const QPointer<LinkPreview> self(this);
   page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, shown, name](const QVariant& marked) {
-    if (self && shown == self->loading_) emit self->Shown(name, marked.toInt());
+    if (!self || shown != self->loading_) return;
+    self->shownName_ = name;
+    emit self->Shown(name, marked.toInt());
   });
 }

@@ -32,8 +32,10 @@ class LinkPreview : public QWebEngineView {
   // Shows a line of text instead of a page.
   void ShowText(const QString& text);
 
-  // The page shown last ("" for a text).
+  // The page asked for last ("" for a text), and the page on the screen: the name of the
+  // last Shown, until another page or text is asked for.
   const QString& Name() const { return name_; }
+  const QString& ShownName() const { return shownName_; }
 
  signals:
   // The page or text asked for last is on the screen, highlighted; `marked` counts the
@@ -47,6 +49,7 @@ class LinkPreview : public QWebEngineView {
   QWebEngineProfile* profile_;
   PreviewSchemeHandler* handler_;
   QString name_;
+  QString shownName_;
   QString batch_;
   int current_ = -1;
   QUrl loading_;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -560,14 +561,24 @@ void ReviewLinksTest::manyRowsInAModel() {
 }
 
 void ReviewLinksTest::previewHoldsTheProposedLinks() {
+  // a.htm shows a picture of the source folder, and one from a web server, which the
+  // preview must not ask.
+  uitest::LoopbackWebServer server("not to be asked");
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QVERIFY(picture.save(OnDesktop("site/local.png"), "PNG"));
+  QByteArray page = kPageA;
+  page.replace("</body>", "<img src=\"local.png\"><img src=\"http://" + server.Host().toUtf8() + "/remote.png\"></body>");
+  WriteFile(OnDesktop("site/a.htm"), page);
+
   QVERIFY(Review([&](ReviewLinksDialog* dialog) {
     ReviewLinksModel* model = dialog->Model;
     const quillmere::LinkSuggestions& suggestions = model->Suggestions();
     QSignalSpy shown(dialog->Preview, &LinkPreview::Shown);
     // What the browser holds for `file`: the run's links exactly, each an <a> with its
-    // row's address and text, none inside another, and the page's own link as it was.
-    const auto judge = [&](const std::string& file) {
-      QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last().at(0).toString() == Text(file), 20000);
+    // row's address and text, none inside another, and the page's own link as it was;
+    // all of them highlighted (`highlighted` when known).
+    const auto judge = [&](const std::string& file, std::optional<int> highlighted) {
       const QList<PreviewLink> links = PreviewLinks(dialog->Preview);
       QList<Link> marked;
       for (const PreviewLink& link : links) {
@@ -580,22 +591,33 @@ void ReviewLinksTest::previewHoldsTheProposedLinks() {
       }
       QVERIFY(!marked.isEmpty());
       QCOMPARE(marked, TickedLinks(suggestions, file));
-      QCOMPARE(shown.last().at(1).toInt(), marked.size());
+      if (highlighted) QCOMPARE(*highlighted, marked.size());
       QCOMPARE(links.size() - marked.size(), file == "a.htm" ? 1 : 0);
     };
-    // The first row is selected at the start: a.htm.
-    judge("a.htm");
+    // The page shown next after a change: `file`.
+    const auto judgeNext = [&](const std::string& file) {
+      QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last().at(0).toString() == Text(file), 20000);
+      judge(file, shown.last().at(1).toInt());
+    };
+    // The first row is current from the start: a.htm, shown perhaps before the spy was
+    // there.
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->Preview->ShownName(), QStringLiteral("a.htm"), 20000);
+    judge("a.htm", std::nullopt);
+    // The picture of the source folder is there; the web server was never asked.
+    QCOMPARE(RunScript(dialog->Preview->page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 4);
+    QCOMPARE(RunScript(dialog->Preview->page(), QStringLiteral("document.images[1].naturalWidth")).toInt(), 0);
+    QCOMPARE(server.Paths(), QStringList{});
     // A skipped occurrence ticked, and a link dropped: the page follows.
     shown.clear();
     Toggle(dialog, RowsOf(model, "a.htm", SuggestionReason::kKeywordLimit).front());
-    judge("a.htm");
+    judgeNext("a.htm");
     shown.clear();
     Toggle(dialog, RowsOf(model, "a.htm", SuggestionReason::kNone).front());
-    judge("a.htm");
+    judgeNext("a.htm");
     // Another file's row shows that page; its heading's occurrence ticked as well.
     shown.clear();
     Toggle(dialog, RowsOf(model, "b.htm", SuggestionReason::kSkippedElement).front());
-    judge("b.htm");
+    judgeNext("b.htm");
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
   }));
   QCOMPARE(FolderEntries(OnDesktop("out")), QStringList{});
