@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "engine/EInOutError.h"
 
@@ -64,6 +65,16 @@ bool CsvReader::Next(std::vector<std::string_view>& cells) {
     }
     return unquoted_[cell.pooled];
   };
+  // Where the line that at_ is on ends (a quoted cell may hold line ends of its own).
+  const char* const text = text_.data();
+  auto lineEnd = [&](std::size_t from) {
+    const void* lf = std::memchr(text + from, '\n', text_.size() - from);
+    std::size_t end = lf == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text);
+    const void* cr = std::memchr(text + from, '\r', end - from);
+    if (cr != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(cr) - text);
+    return end;
+  };
+  std::size_t line = lineEnd(at_);
   while (true) {
     Cell cell{at_, 0, std::string::npos};
     const bool quoted = at_ < text_.size() && text_[at_] == '"';
@@ -88,8 +99,10 @@ bool CsvReader::Next(std::vector<std::string_view>& cells) {
       }
     }
     // Unquoted bytes, or what follows a quoted part up to the separator or line end.
-    std::size_t stop = at_;
-    while (stop < text_.size() && text_[stop] != separator_ && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
+    if (quoted) line = lineEnd(at_);
+    const void* separator = std::memchr(text + at_, separator_, line - at_);
+    const std::size_t stop =
+        separator == nullptr ? line : static_cast<std::size_t>(static_cast<const char*>(separator) - text);
     if (!quoted) {
       cell.length = stop - cell.start;
     } else if (stop > at_) {
