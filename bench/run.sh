@@ -2,7 +2,8 @@
 # Benchmarks quillmere-cli against `cp -r` of the same tree, a copy through user space
 # and the straightforward engine, and prints Markdown tables: the site with lists of
 # several sizes (the compiled list kept and not), lists of the site's most common words
-# (whose links multiply), single long lines, a run split into shards, and the clean mode.
+# (whose links multiply), single long lines, a run split into shards, the clean mode, and
+# review before writing (--suggest beside a dry run, --apply beside the run).
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
 #
@@ -207,6 +208,29 @@ for n in 1000 10000; do
   read -r forms_s _ < <(time_median "$cli" --mode clean --seed 1 -k "$work/forms.txt" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
   echo "| $n ($(wc -l <"$work/forms.txt") with plurals) | ${plain_s} s | ${variants_s} s | ${plurals_s} s | ${forms_s} s | $(ratio "$plurals_s" "$forms_s") |"
+done
+
+# Review before writing, default clean settings: --suggest beside a dry run of the same
+# job (both read and link every page and write nothing in the destination; --suggest
+# also writes every considered occurrence to a CSV file), and --apply of that unedited
+# file beside the run itself (both write the same bytes). Not with 100,000 keywords:
+# their suggestion file of the real pages holds millions of rows (2 GB), no list to read.
+echo
+echo "| keywords | dry run | --suggest | suggest / dry run | rows | run | --apply | apply / run |"
+echo "|---|---|---|---|---|---|---|---|"
+for n in 10 1000 10000; do
+  list="$corpus/keywords-$n.txt"
+  read -r dry_s _ < <(time_median "$cli" --mode clean --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" \
+    "$corpus/site" "$work/out")
+  read -r suggest_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
+    --suggest "$work/suggestions.csv" "$corpus/site" "$work/out")
+  rows=$(( $(wc -l <"$work/suggestions.csv") - 3 ))
+  read -r run_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
+    "$corpus/site" "$work/out")
+  rm -rf "$work/run" && mv "$work/out" "$work/run"
+  read -r apply_s _ < <(time_median "$cli" --apply "$work/suggestions.csv" "$corpus/site" "$work/out")
+  diff -rq "$work/run" "$work/out" >/dev/null || echo "--apply of $n keywords wrote other bytes than the run" >&2
+  echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio "$suggest_s" "$dry_s") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
 done
 
 echo

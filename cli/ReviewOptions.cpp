@@ -69,7 +69,7 @@ void ReviewOptions::Read(const quillmere::ConversionJob& job) {
   }
   if (applying) {
     try {
-      applied_ = quillmere::ReadSuggestions(applyPath_);
+      applied_ = quillmere::ReadSuggestions(applyPath_, true);
     } catch (const quillmere::EInOutError& e) {
       throw CLI::ValidationError(std::string("cannot use the suggestion file: ") + e.what() +
                                  (e.Where().empty() ? "" : " (" + e.Where() + ")"));

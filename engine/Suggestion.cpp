@@ -33,9 +33,11 @@ std::string_view SuggestionReasonName(SuggestionReason reason) {
 }
 
 std::optional<SuggestionReason> ParseSuggestionReason(std::string_view name) {
-  const std::string lower = LowerAscii(name);
   for (const auto& [value, known] : kNames) {
-    if (LowerAscii(known) == lower) return value;
+    if (known.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) same = LowerAscii(known[i]) == LowerAscii(name[i]);
+    if (same) return value;
   }
   return std::nullopt;
 }

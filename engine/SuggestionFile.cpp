@@ -1,5 +1,10 @@
 #include "engine/SuggestionFile.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -150,26 +155,35 @@ LinkSuggestions Empty() {
   return s;
 }
 
-std::string RowCsv(const Suggestion& row, std::string_view sha256) {
-  std::string line;
-  line.reserve(128 + row.context.size() + row.url.size());
-  auto cell = [&line](std::string_view text) {
-    AppendCsvCell(line, text);
-    line += ',';
+void AppendNumber(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+void AppendRowCsv(std::string& out, const Suggestion& row, std::string_view sha256) {
+  auto cell = [&out](std::string_view text) {
+    AppendCsvCell(out, text);
+    out += ',';
+  };
+  auto number = [&out](std::uint64_t value) {
+    AppendNumber(out, value);
+    out += ',';
   };
   cell(row.id);
   cell(row.file);
-  line += std::to_string(row.line) + ',' + std::to_string(row.column) + ',' + std::to_string(row.start) + ',' +
-          std::to_string(row.end) + ',';
+  number(row.line);
+  number(row.column);
+  number(row.start);
+  number(row.end);
   cell(row.keyword);
   cell(row.found);
   cell(row.url);
   cell(row.context);
-  line += row.link ? "link," : "skip,";
+  out += row.link ? "link," : "skip,";
   cell(SuggestionReasonName(row.reason));
-  line += sha256;
-  line += "\r\n";
-  return line;
+  out += sha256;
+  out += "\r\n";
 }
 
 nlohmann::ordered_json RowJson(const Suggestion& row) {
@@ -202,7 +216,7 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-LinkSuggestions ParseCsv(std::string_view text) {
+LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a spreadsheet's byte order mark
   // Some spreadsheets save with ";" or a tab between cells: the first line tells.
   char separator = ',';
@@ -212,9 +226,9 @@ LinkSuggestions ParseCsv(std::string_view text) {
     if (next == ';' || next == '\t') separator = next;
   }
   CsvReader reader(text, separator);
-  std::vector<std::string> cells;
+  std::vector<std::string_view> cells;
   auto blank = [&cells] {
-    for (const std::string& cell : cells) {
+    for (const std::string_view cell : cells) {
       if (!Trim(cell).empty()) return false;
     }
     return true;
@@ -228,7 +242,7 @@ LinkSuggestions ParseCsv(std::string_view text) {
   LinkSuggestions s = Empty();
   if (!nextRecord() || Trim(cells[0]) != magic) {
     if (!cells.empty() && Trim(cells[0]).substr(0, kMagic.size()) == kMagic) {
-      Refuse("the suggestion file is of format \"" + cells[0] + "\"; this program reads \"" + magic + "\"");
+      Refuse("the suggestion file is of format \"" + std::string(cells[0]) + "\"; this program reads \"" + magic + "\"");
     }
     Refuse("not a suggestion file (it does not start with \"" + magic + "\")");
   }
@@ -236,63 +250,81 @@ LinkSuggestions ParseCsv(std::string_view text) {
     const std::string_view cell = UnguardCsvCell(cells[c]);
     if (Trim(cell).empty()) continue;
     const std::size_t equals = cell.find('=');
-    if (equals == std::string_view::npos) Refuse("row " + std::to_string(reader.Record()) + ": expected KEY=VALUE, not \"" + std::string(cell) + "\"");
+    if (equals == std::string_view::npos) {
+      Refuse("row " + std::to_string(reader.Record()) + ": expected KEY=VALUE, not \"" + std::string(cell) + "\"");
+    }
     ReadSetting(Trim(cell.substr(0, equals)), cell.substr(equals + 1), s, "row " + std::to_string(reader.Record()));
   }
   if (!nextRecord()) Refuse("the suggestion file has no row of column names");
   // Columns are found by their names, so that a spreadsheet may move them or add its own.
-  std::map<std::string, std::size_t> column;
-  for (std::size_t c = 0; c < cells.size(); ++c) column.emplace(LowerAscii(Trim(cells[c])), c);
-  for (const std::string_view name : {"id", "file", "start", "end", "found", "url", "decision", "sha256"}) {
-    if (!column.contains(std::string(name))) {
-      Refuse("row " + std::to_string(reader.Record()) + ": no column \"" + std::string(name) + "\"");
-    }
-  }
-  auto at = [&](std::string_view name) -> std::string_view {
-    const auto found = column.find(std::string(name));
-    if (found == column.end() || found->second >= cells.size()) return {};
-    return UnguardCsvCell(cells[found->second]);
+  constexpr std::size_t kNone = std::string::npos;
+  std::map<std::string, std::size_t> named;
+  for (std::size_t c = 0; c < cells.size(); ++c) named.emplace(LowerAscii(Trim(cells[c])), c);
+  auto column = [&](const char* name, bool required) {
+    const auto found = named.find(name);
+    if (found != named.end()) return found->second;
+    if (required) Refuse("row " + std::to_string(reader.Record()) + ": no column \"" + std::string(name) + "\"");
+    return kNone;
+  };
+  const std::size_t idColumn = column("id", true), fileColumn = column("file", true), startColumn = column("start", true),
+                    endColumn = column("end", true), foundColumn = column("found", true), urlColumn = column("url", true),
+                    decisionColumn = column("decision", true), shaColumn = column("sha256", true),
+                    lineColumn = column("line", false), columnColumn = column("column", false),
+                    keywordColumn = column("keyword", false), contextColumn = column("context", false),
+                    reasonColumn = column("reason", false);
+  auto at = [&cells](std::size_t c) -> std::string_view {
+    return c < cells.size() ? UnguardCsvCell(cells[c]) : std::string_view();
   };
   std::unordered_map<std::string, std::size_t> fileOf;
+  std::string lastFile;
+  std::size_t lastIndex = 0;
   while (nextRecord()) {
-    const std::string where = "row " + std::to_string(reader.Record());
+    auto where = [&] { return "row " + std::to_string(reader.Record()); };
+    bool link = false;
+    if (!ParseDecision(Trim(at(decisionColumn)), link)) {
+      Refuse(where() + ": the decision must be link or skip, not \"" + std::string(at(decisionColumn)) + "\"");
+    }
+    const std::string_view file = at(fileColumn);
+    if (file.empty()) Refuse(where() + ": no file");
+    // A person's row may leave its file's hash out: nothing is checked then.
+    const std::string_view sha256 = Trim(at(shaColumn));
+    const bool sameFile = !s.files.empty() && file == lastFile && s.files[lastIndex].sha256 == sha256;
+    if (!sameFile && !sha256.empty() && !IsContentHash(sha256)) {
+      Refuse(where() + ": sha256 must be 64 lower-case hexadecimal digits, or nothing");
+    }
+    // Rows of one file mostly come together.
+    if (s.files.empty() || file != lastFile) {
+      const auto [known, added] = fileOf.try_emplace(std::string(file), s.files.size());
+      if (added) s.files.push_back({std::string(file), std::string(sha256)});
+      lastFile = file;
+      lastIndex = known->second;
+    }
+    if (s.files[lastIndex].sha256 != sha256) Refuse(where() + ": another sha256 than the rows before it give " + lastFile);
     Suggestion row;
-    row.id = Trim(at("id"));
-    row.file = at("file");
-    if (row.file.empty()) Refuse(where + ": no file");
-    if (!ParseNumber(Trim(at("start")), row.start) || !ParseNumber(Trim(at("end")), row.end) || row.end <= row.start) {
-      Refuse(where + ": start and end must be byte offsets, start before end");
+    if (!ParseNumber(Trim(at(startColumn)), row.start) || !ParseNumber(Trim(at(endColumn)), row.end) ||
+        row.end <= row.start) {
+      Refuse(where() + ": start and end must be byte offsets, start before end");
     }
+    const std::optional<SuggestionReason> reason = ParseSuggestionReason(Trim(at(reasonColumn)));
+    if (!reason) Refuse(where() + ": unknown reason \"" + std::string(at(reasonColumn)) + "\"");
+    if (linksOnly && !link) continue;
+    row.id = Trim(at(idColumn));
+    row.file = file;
     // Only shown: a person may leave them out.
-    if (!ParseNumber(Trim(at("line")), row.line)) row.line = 0;
-    if (!ParseNumber(Trim(at("column")), row.column)) row.column = 0;
-    row.keyword = at("keyword");
-    row.found = at("found");
-    row.url = Trim(at("url"));
-    row.context = at("context");
-    if (!ParseDecision(Trim(at("decision")), row.link)) {
-      Refuse(where + ": the decision must be link or skip, not \"" + std::string(at("decision")) + "\"");
-    }
-    const std::optional<SuggestionReason> reason = ParseSuggestionReason(Trim(at("reason")));
-    if (!reason) Refuse(where + ": unknown reason \"" + std::string(at("reason")) + "\"");
+    if (!ParseNumber(Trim(at(lineColumn)), row.line)) row.line = 0;
+    if (!ParseNumber(Trim(at(columnColumn)), row.column)) row.column = 0;
+    row.keyword = at(keywordColumn);
+    row.found = at(foundColumn);
+    row.url = Trim(at(urlColumn));
+    row.context = at(contextColumn);
+    row.link = link;
     row.reason = *reason;
-    // A row written by hand may leave its file's hash out: nothing is checked then.
-    const std::string_view sha256 = Trim(at("sha256"));
-    if (!sha256.empty() && !IsContentHash(sha256)) {
-      Refuse(where + ": sha256 must be 64 lower-case hexadecimal digits, or nothing");
-    }
-    const auto [file, added] = fileOf.try_emplace(row.file, s.files.size());
-    if (added) {
-      s.files.push_back({row.file, std::string(sha256)});
-    } else if (s.files[file->second].sha256 != sha256) {
-      Refuse(where + ": another sha256 than the rows before it give " + row.file);
-    }
     s.rows.push_back(std::move(row));
   }
   return s;
 }
 
-LinkSuggestions ParseJson(std::string_view text) {
+LinkSuggestions ParseJson(std::string_view text, bool linksOnly) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(text);
@@ -386,6 +418,7 @@ LinkSuggestions ParseJson(std::string_view text) {
     if (!reason) Refuse(where + ": unknown reason \"" + reasonName + "\"");
     row.reason = *reason;
     if (row.file.empty()) Refuse(where + ": no file");
+    if (linksOnly && !row.link) continue;
     s.rows.push_back(std::move(row));
   }
   return s;
@@ -470,7 +503,10 @@ SuggestionWriter::~SuggestionWriter() = default;
 void SuggestionWriter::AddFile(const SuggestedFile& file, std::span<const Suggestion> rows) {
   State& state = *state_;
   if (state.format == SuggestionFormat::kCsv) {
-    for (const Suggestion& row : rows) state.Put(RowCsv(row, file.sha256));
+    for (const Suggestion& row : rows) {
+      AppendRowCsv(state.buffer, row, file.sha256);
+      if (state.buffer.size() >= (1u << 20)) state.Flush();
+    }
     return;
   }
   if (!file.sha256.empty()) state.files.push_back({{"name", file.name}, {"sha256", file.sha256}});
@@ -530,18 +566,35 @@ void WriteSuggestions(const LinkSuggestions& suggestions, const std::string& pat
   output.Commit();
 }
 
-LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format) {
-  return format == SuggestionFormat::kJson ? ParseJson(text) : ParseCsv(text);
+LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format, bool linksOnly) {
+  return format == SuggestionFormat::kJson ? ParseJson(text, linksOnly) : ParseCsv(text, linksOnly);
 }
 
-LinkSuggestions ReadSuggestions(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) RaiseInOutError(errno, path, "reading");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) RaiseInOutError(errno != 0 ? errno : EIO, path, "reading");
+LinkSuggestions ReadSuggestions(const std::string& path, bool linksOnly) {
+  // Mapped rather than read: a run's suggestions can take hundreds of megabytes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseInOutError(errno, path, "reading");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    RaiseInOutError(err, path, "reading");
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* mapped = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int err = errno;
+  ::close(fd);
+  if (mapped == MAP_FAILED) RaiseInOutError(err, path, "reading");
+  struct Unmap {
+    void* at;
+    std::size_t size;
+    ~Unmap() {
+      if (at != nullptr) ::munmap(at, size);
+    }
+  } unmap{mapped, size};
   try {
-    return ParseSuggestions(text.str(), SuggestionFormatOf(path));
+    return ParseSuggestions(std::string_view(static_cast<const char*>(mapped), size), SuggestionFormatOf(path),
+                            linksOnly);
   } catch (const EInOutError& error) {
     throw EInOutError(error.ErrorCode(), path + ": " + error.what());
   }

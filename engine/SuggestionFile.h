@@ -42,11 +42,12 @@ void WriteSuggestions(const LinkSuggestions& suggestions, const std::string& pat
 
 // The suggestions in `text`. Throws EInOutError (EINVAL) naming the row ("row 12", the
 // spreadsheet's row number in CSV, the row's place in "rows" in JSON) or the setting
-// that is wrong, and how.
-LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format);
+// that is wrong, and how. With `linksOnly`, the rows marked skip are checked and left
+// out (all that applying needs, read faster); their files are kept.
+LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format, bool linksOnly = false);
 
 // Reads and parses the file at `path`. Throws EInOutError.
-LinkSuggestions ReadSuggestions(const std::string& path);
+LinkSuggestions ReadSuggestions(const std::string& path, bool linksOnly = false);
 
 // Writes suggestions as a run makes them, file by file, keeping no row in memory.
 class SuggestionWriter {

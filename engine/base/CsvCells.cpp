@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "engine/EInOutError.h"
 
@@ -46,42 +47,81 @@ std::string_view UnguardCsvCell(std::string_view cell) {
   return cell;
 }
 
-bool CsvReader::Next(std::vector<std::string>& cells) {
+bool CsvReader::Next(std::vector<std::string_view>& cells) {
   cells.clear();
   if (at_ >= text_.size()) return false;
   ++record_;
-  std::string cell;
+  // A cell is a view into the text unless its quotes had to be undoubled (or bytes
+  // follow its closing quote); those are put together in unquoted_, and their views made
+  // once the record is read, when the pool no longer moves.
+  std::vector<Cell>& found = found_;
+  found.clear();
+  std::size_t pooled = 0;
+  auto pool = [&](Cell& cell) -> std::string& {
+    if (cell.pooled == std::string::npos) {
+      if (unquoted_.size() <= pooled) unquoted_.emplace_back();
+      cell.pooled = pooled++;
+      unquoted_[cell.pooled].assign(text_.substr(cell.start, cell.length));
+    }
+    return unquoted_[cell.pooled];
+  };
+  // Where the line that at_ is on ends (a quoted cell may hold line ends of its own).
+  const char* const text = text_.data();
+  auto lineEnd = [&](std::size_t from) {
+    const void* lf = std::memchr(text + from, '\n', text_.size() - from);
+    std::size_t end = lf == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text);
+    const void* cr = std::memchr(text + from, '\r', end - from);
+    if (cr != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(cr) - text);
+    return end;
+  };
+  std::size_t line = lineEnd(at_);
   while (true) {
-    if (at_ < text_.size() && text_[at_] == '"') {
-      ++at_;
+    Cell cell{at_, 0, std::string::npos};
+    const bool quoted = at_ < text_.size() && text_[at_] == '"';
+    if (quoted) {
+      cell.start = ++at_;
       while (true) {
         const std::size_t quote = text_.find('"', at_);
         if (quote == std::string_view::npos) {
           throw EInOutError(EINVAL, "row " + std::to_string(record_) + ": a quoted cell does not end");
         }
-        cell.append(text_.substr(at_, quote - at_));
-        at_ = quote + 1;
-        if (at_ < text_.size() && text_[at_] == '"') {
-          cell += '"';
-          ++at_;
-          continue;
+        const bool doubled = quote + 1 < text_.size() && text_[quote + 1] == '"';
+        if (cell.pooled != std::string::npos) {
+          unquoted_[cell.pooled].append(text_.substr(at_, quote + doubled - at_));
+        } else if (doubled) {
+          cell.length = quote + 1 - cell.start;
+          pool(cell);
+        } else {
+          cell.length = quote - cell.start;
         }
-        break;
+        at_ = quote + 1 + doubled;
+        if (!doubled) break;
       }
     }
     // Unquoted bytes, or what follows a quoted part up to the separator or line end.
-    std::size_t stop = at_;
-    while (stop < text_.size() && text_[stop] != separator_ && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
-    cell.append(text_.substr(at_, stop - at_));
+    if (quoted) line = lineEnd(at_);
+    const void* separator = std::memchr(text + at_, separator_, line - at_);
+    const std::size_t stop =
+        separator == nullptr ? line : static_cast<std::size_t>(static_cast<const char*>(separator) - text);
+    if (!quoted) {
+      cell.length = stop - cell.start;
+    } else if (stop > at_) {
+      pool(cell).append(text_.substr(at_, stop - at_));
+    }
     at_ = stop;
-    cells.push_back(std::move(cell));
-    cell.clear();
-    if (at_ >= text_.size()) return true;
-    const char c = text_[at_++];
-    if (c == separator_) continue;
-    if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
-    return true;
+    found.push_back(cell);
+    const bool more = at_ < text_.size() && text_[at_] == separator_;
+    if (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+    }
+    if (!more) break;
   }
+  for (const Cell& cell : found) {
+    cells.push_back(cell.pooled != std::string::npos ? std::string_view(unquoted_[cell.pooled])
+                                                     : text_.substr(cell.start, cell.length));
+  }
+  return true;
 }
 
 }  // namespace quillmere

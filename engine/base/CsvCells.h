@@ -25,9 +25,10 @@ class CsvReader {
   explicit CsvReader(std::string_view text, char separator = ',') : text_(text), separator_(separator) {}
 
   // The next record's cells, quoting taken off (the guard is left on: see
-  // UnguardCsvCell). False at the end of the text. Throws EInOutError (EINVAL) for a
-  // quoted cell that does not end.
-  bool Next(std::vector<std::string>& cells);
+  // UnguardCsvCell), as views into the text or into the reader (valid until the next
+  // call). False at the end of the text. Throws EInOutError (EINVAL) for a quoted cell
+  // that does not end.
+  bool Next(std::vector<std::string_view>& cells);
   // 1-based number of the record Next() returned last.
   std::size_t Record() const { return record_; }
 
@@ -36,6 +37,15 @@ class CsvReader {
   char separator_;
   std::size_t at_ = 0;
   std::size_t record_ = 0;
+  // A cell of the record being read: a view into the text, or (pooled) one of
+  // unquoted_, the cells whose quotes had to be undoubled.
+  struct Cell {
+    std::size_t start;
+    std::size_t length;
+    std::size_t pooled;  // index into unquoted_, or npos
+  };
+  std::vector<Cell> found_;
+  std::vector<std::string> unquoted_;
 };
 
 }  // namespace quillmere

@@ -104,6 +104,7 @@ class Mapper : public HtmlVisitor {
     // The page has a <body>: text before it is not body text.
     std::vector<PageMap::Range> kept;
     kept.reserve(map_.linkable.size() - beforeBody_.size());
+    const std::size_t shadedBefore = map_.shaded.size();
     std::size_t skip = 0;
     for (std::size_t i = 0; i < map_.linkable.size(); ++i) {
       if (skip < beforeBody_.size() && beforeBody_[skip] == i) {
@@ -114,8 +115,11 @@ class Mapper : public HtmlVisitor {
       kept.push_back(map_.linkable[i]);
     }
     if (withShaded_) {
-      std::sort(map_.shaded.begin(), map_.shaded.end(),
-                [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
+      // Two runs in page order: the shaded text met on the way, and the text before the
+      // body just added.
+      std::inplace_merge(map_.shaded.begin(), map_.shaded.begin() + static_cast<std::ptrdiff_t>(shadedBefore),
+                         map_.shaded.end(),
+                         [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
     }
     if (options_.insertLineBreaks) {
       std::vector<std::size_t> ends;

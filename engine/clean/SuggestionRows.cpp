@@ -10,10 +10,6 @@
 namespace quillmere {
 namespace {
 
-// Bytes taken on either side before the characters are counted: enough for the
-// characters wanted, written as references or in four bytes each.
-constexpr std::size_t kContextBytes = 8 * kContextCharacters;
-
 // The length of the well-formed UTF-8 character at text[at], within `to`; 0 when none
 // starts there.
 std::size_t Utf8Length(std::string_view text, std::size_t at, std::size_t to) {
@@ -55,55 +51,30 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Text as a reader sees it, character by character: `text` holds them, `starts` where
-// each begins.
-struct Visible {
-  std::string text;
-  std::vector<std::size_t> starts;
-
-  void Space() {
-    if (!starts.empty() && text[starts.back()] == ' ') return;
-    starts.push_back(text.size());
-    text += ' ';
-  }
-
-  // Appends page[from, to), a stretch of one text run.
-  void Add(std::string_view page, std::size_t from, std::size_t to) {
-    while (from < to) {
-      const auto b = static_cast<unsigned char>(page[from]);
-      if (b == '&') {
-        const CharacterReference reference = ReadCharacterReference(page, from, to);
-        if (reference.end != 0) {
-          starts.push_back(text.size());
-          AppendUtf8(text, reference.character);
-          from = reference.end;
-          continue;
-        }
-      }
-      if (b < 0x20 || b == 0x7F) {
-        Space();
-        ++from;
-        continue;
-      }
-      if (b == ' ') {
-        Space();
-        ++from;
-        continue;
-      }
-      const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
-      starts.push_back(text.size());
-      text.append(page.substr(from, length));
-      from += length;
-    }
-  }
-};
-
 bool IsInline(std::string_view name) {
-  static constexpr std::string_view kInline[] = {"a",    "abbr", "b",    "bdi",  "bdo",    "big",   "cite", "code",
-                                                 "data", "dfn",  "em",   "font", "i",      "kbd",   "mark", "nobr",
-                                                 "q",    "s",    "samp", "small", "span",  "strike", "strong", "sub",
-                                                 "sup",  "time", "tt",   "u",    "var",    "wbr"};
-  return std::find(std::begin(kInline), std::end(kInline), name) != std::end(kInline);
+  // Lower-cased in place: no inline element has a longer name.
+  char lower[8];
+  if (name.size() > sizeof lower) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) lower[i] = LowerAscii(name[i]);
+  const std::string_view low(lower, name.size());
+  switch (low.size()) {
+    case 1:
+      return low == "a" || low == "b" || low == "i" || low == "q" || low == "s" || low == "u";
+    case 2:
+      return low == "em" || low == "tt";
+    case 3:
+      return low == "bdi" || low == "bdo" || low == "big" || low == "dfn" || low == "kbd" || low == "sub" ||
+             low == "sup" || low == "var" || low == "wbr";
+    case 4:
+      return low == "abbr" || low == "cite" || low == "code" || low == "data" || low == "font" || low == "mark" ||
+             low == "nobr" || low == "samp" || low == "span" || low == "time";
+    case 5:
+      return low == "small";
+    case 6:
+      return low == "strike" || low == "strong";
+    default:
+      return false;
+  }
 }
 
 // Whether the markup between two text runs parts the words on either side: a tag other
@@ -118,24 +89,102 @@ bool GapParts(std::string_view gap) {
       ++end;
     }
     if (end == i) continue;  // a comment, a doctype: nothing a reader sees
-    if (!IsInline(LowerAscii(gap.substr(i, end - i)))) return true;
+    if (!IsInline(gap.substr(i, end - i))) return true;
   }
   return false;
 }
 
-// The run holding offset `at` (the last that starts at or before it).
-std::size_t RunOf(const std::vector<PageMap::Range>& runs, std::size_t at) {
-  const auto after = std::upper_bound(runs.begin(), runs.end(), at,
-                                      [](std::size_t a, const PageMap::Range& run) { return a < run.start; });
-  return after == runs.begin() ? 0 : static_cast<std::size_t>(after - runs.begin()) - 1;
-}
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Trims blanks at both ends.
-std::string Trimmed(std::string text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// A page's text as a reader sees it, made once for all its rows: the text runs in page
+// order with references read, blanks and line ends as one space, and a space where
+// markup parts two runs; and where given offsets of the page fall in it.
+class VisibleText {
+ public:
+  // `offsets` ascending; each lies in a run or at its end.
+  VisibleText(std::string_view page, const std::vector<PageMap::Range>& runs, const std::vector<std::size_t>& offsets)
+      : offsets_(offsets) {
+    at_.reserve(offsets.size());
+    std::size_t k = 0;
+    auto reach = [&](std::size_t offset) {
+      while (k < offsets.size() && offsets[k] <= offset) {
+        at_.push_back(text_.size());
+        ++k;
+      }
+    };
+    // The text after the last offset is needed up to kContextCharacters characters.
+    std::size_t after = 0;
+    for (std::size_t r = 0; r < runs.size() && after < 4 * kContextCharacters + 64; ++r) {
+      if (k == offsets.size()) after = text_.size() - at_.back();
+      if (r > 0 && GapParts(page.substr(runs[r - 1].end, runs[r].start - runs[r - 1].end))) Space();
+      for (std::size_t from = runs[r].start, to = runs[r].end; from < to;) {
+        // Plain ASCII goes over as it is, offsets and all.
+        std::size_t plain = from;
+        while (plain < to && static_cast<unsigned char>(page[plain]) > 0x20 && page[plain] != '&' &&
+               static_cast<unsigned char>(page[plain]) < 0x7F) {
+          ++plain;
+        }
+        if (plain > from) {
+          for (; k < offsets.size() && offsets[k] < plain; ++k) at_.push_back(text_.size() + (offsets[k] - std::min(offsets[k], from)));
+          text_.append(page.substr(from, plain - from));
+          from = plain;
+          continue;
+        }
+        reach(from);
+        const auto b = static_cast<unsigned char>(page[from]);
+        if (b == '&') {
+          const CharacterReference reference = ReadCharacterReference(page, from, to);
+          if (reference.end != 0) {
+            AppendUtf8(text_, reference.character);
+            from = reference.end;
+            continue;
+          }
+        }
+        if (b <= 0x20 || b == 0x7F) {
+          Space();
+          ++from;
+          continue;
+        }
+        const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
+        text_.append(page.substr(from, length));
+        from += length;
+      }
+      reach(runs[r].end);
+    }
+    while (at_.size() < offsets.size()) at_.push_back(text_.size());
+  }
+
+  // Up to kContextCharacters characters before page offset `start`, the text to `end`,
+  // and as many after, without blanks at the ends.
+  std::string Around(std::size_t start, std::size_t end) const {
+    std::size_t from = At(start);
+    for (std::size_t n = 0; n < kContextCharacters && from > 0; ++n) {
+      --from;
+      while (from > 0 && IsContinuation(text_[from])) --from;
+    }
+    std::size_t to = At(end);
+    for (std::size_t n = 0; n < kContextCharacters && to < text_.size(); ++n) {
+      ++to;
+      while (to < text_.size() && IsContinuation(text_[to])) ++to;
+    }
+    while (from < to && text_[from] == ' ') ++from;
+    while (to > from && text_[to - 1] == ' ') --to;
+    return text_.substr(from, to - from);
+  }
+
+ private:
+  void Space() {
+    if (!text_.empty() && text_.back() != ' ') text_ += ' ';
+  }
+  std::size_t At(std::size_t offset) const {
+    const auto found = std::lower_bound(offsets_.begin(), offsets_.end(), offset);
+    return at_[static_cast<std::size_t>(found - offsets_.begin())];
+  }
+
+  const std::vector<std::size_t>& offsets_;
+  std::vector<std::size_t> at_;  // per offset: where it falls in text_
+  std::string text_;
+};
 
 }  // namespace
 
@@ -143,88 +192,31 @@ std::string SuggestionId(std::string_view name, std::size_t start, std::size_t e
   // FNV-1a over the fields, each closed by its length, then mixed (splitmix64's end)
   // so that neighbouring offsets give unrelated ids.
   std::uint64_t hash = 14695981039346656037ULL;
-  auto add = [&hash](std::string_view bytes) {
-    for (const char c : bytes) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 1099511628211ULL;
-    }
-    for (std::uint64_t n = bytes.size(), k = 0; k < 8; ++k, n >>= 8) {
-      hash ^= n & 0xFF;
-      hash *= 1099511628211ULL;
-    }
+  auto byte = [&hash](std::uint64_t b) {
+    hash ^= b & 0xFF;
+    hash *= 1099511628211ULL;
   };
-  add(name);
-  add(std::to_string(start));
-  add(std::to_string(end));
-  add(form);
+  auto number = [&byte](std::uint64_t n) {
+    for (int k = 0; k < 8; ++k, n >>= 8) byte(n);
+  };
+  auto text = [&](std::string_view bytes) {
+    for (const char c : bytes) byte(static_cast<unsigned char>(c));
+    number(bytes.size());
+  };
+  text(name);
+  number(start);
+  number(end);
+  text(form);
   hash ^= hash >> 30;
   hash *= 0xBF58476D1CE4E5B9ULL;
   hash ^= hash >> 27;
   hash *= 0x94D049BB133111EBULL;
   hash ^= hash >> 31;
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string id = "q";
-  for (int shift = 60; shift >= 0; shift -= 4) id += kDigits[(hash >> shift) & 15];
-  return id;
-}
-
-std::string VisibleContext(std::string_view page, const std::vector<PageMap::Range>& runs, std::size_t start,
-                           std::size_t end) {
-  if (runs.empty()) return {};
-  const std::size_t home = RunOf(runs, start);
-
-  // Before: whole runs (or their ends) back to kContextBytes, then the last characters.
-  Visible before;
-  {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // backwards
-    std::size_t taken = 0;
-    std::size_t to = start;
-    for (std::size_t r = home + 1; r-- > 0 && taken < kContextBytes;) {
-      const std::size_t from = std::max(runs[r].start, to > kContextBytes - taken ? to - (kContextBytes - taken) : 0);
-      // The occurrence's own run may give nothing before it, yet parts it from the run
-      // before by its markup.
-      if (from < to || r == home) pieces.emplace_back(from, to);
-      taken += to - from;
-      if (r > 0) to = runs[r - 1].end;
-    }
-    for (std::size_t p = pieces.size(); p-- > 0;) {
-      auto [from, to2] = pieces[p];
-      if (p == pieces.size() - 1) from = WholeUtf8Start(page, from, to2);
-      before.Add(page, from, to2);
-      if (p > 0 && GapParts(page.substr(to2, pieces[p - 1].first - to2))) before.Space();
-    }
-  }
-  Visible found;
-  found.Add(page, start, end);
-  Visible after;
-  {
-    std::size_t taken = 0;
-    std::size_t from = end;
-    for (std::size_t r = home; r < runs.size() && taken < kContextBytes; ++r) {
-      if (r > home) {
-        if (GapParts(page.substr(runs[r - 1].end, runs[r].start - runs[r - 1].end))) after.Space();
-        from = runs[r].start;
-      }
-      std::size_t to = std::min(runs[r].end, from + (kContextBytes - taken));
-      if (to < runs[r].end) to = WholeUtf8End(page, from, to);
-      after.Add(page, from, to);
-      taken += to - from;
-    }
-  }
-  std::string context;
-  const std::size_t skip = before.starts.size() > kContextCharacters ? before.starts.size() - kContextCharacters : 0;
-  if (skip < before.starts.size()) context.append(before.text, before.starts[skip]);
-  context += found.text;
-  const std::size_t keep = std::min(after.starts.size(), kContextCharacters);
-  context.append(after.text, 0, keep < after.starts.size() ? after.starts[keep] : after.text.size());
-  // Blanks met at the seams of the three parts, and at the ends.
-  std::string joined;
-  joined.reserve(context.size());
-  for (const char c : context) {
-    if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
-    joined += c;
-  }
-  return Trimmed(std::move(joined));
+  char id[17];
+  id[0] = 'q';
+  for (int i = 0; i < 16; ++i) id[1 + i] = kDigits[(hash >> (60 - 4 * i)) & 15];
+  return std::string(id, sizeof id);
 }
 
 std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
@@ -233,11 +225,25 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
   std::vector<Suggestion> rows;
   if (considered.empty()) return rows;
   const PageMap& map = linker.Map();
+  // The text a reader sees: the linkable and the shaded runs, each in page order.
   std::vector<PageMap::Range> runs;
   runs.reserve(map.linkable.size() + map.shaded.size());
-  for (const PageMap::Range& run : map.linkable) runs.push_back(run);
-  for (const PageMap::Shaded& run : map.shaded) runs.push_back({run.start, run.end});
-  std::sort(runs.begin(), runs.end(), [](const PageMap::Range& a, const PageMap::Range& b) { return a.start < b.start; });
+  std::size_t s = 0;
+  for (const PageMap::Range& run : map.linkable) {
+    for (; s < map.shaded.size() && map.shaded[s].start < run.start; ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
+    runs.push_back(run);
+  }
+  for (; s < map.shaded.size(); ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
+
+  std::vector<std::size_t> offsets;
+  offsets.reserve(2 * considered.size());
+  for (const CleanLinker::Considered& occurrence : considered) {
+    offsets.push_back(occurrence.start);
+    offsets.push_back(occurrence.end);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  const VisibleText visible(page, runs, offsets);
 
   rows.reserve(considered.size());
   // Lines and columns are counted on from one occurrence to the next.
@@ -256,20 +262,22 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
     else column += CountCharacters(page, at, start);
     at = start;
 
-    Suggestion& row = rows.emplace_back();
     const std::string_view form = linker.Forms().Texts()[occurrence.form];
-    row.id = SuggestionId(name, start, occurrence.end, form);
-    row.file = name;
-    row.line = line;
-    row.column = column;
-    row.start = start;
-    row.end = occurrence.end;
-    row.keyword = job.keywords[occurrence.keyword];
-    row.found = page.substr(start, occurrence.end - start);
-    if (occurrence.url != kNoUrl) row.url = job.urls[occurrence.url];
-    row.context = VisibleContext(page, runs, start, occurrence.end);
-    row.link = occurrence.reason == SuggestionReason::kNone;
-    row.reason = occurrence.reason;
+    // Built whole, so that no row is first cleared and then filled.
+    rows.push_back(Suggestion{
+        .id = SuggestionId(name, start, occurrence.end, form),
+        .file = std::string(name),
+        .line = line,
+        .column = column,
+        .start = start,
+        .end = occurrence.end,
+        .keyword = job.keywords[occurrence.keyword],
+        .found = std::string(page.substr(start, occurrence.end - start)),
+        .url = occurrence.url != kNoUrl ? job.urls[occurrence.url] : std::string(),
+        .context = visible.Around(start, occurrence.end),
+        .link = occurrence.reason == SuggestionReason::kNone,
+        .reason = occurrence.reason,
+    });
   }
   return rows;
 }

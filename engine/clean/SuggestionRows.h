@@ -12,7 +12,9 @@
 
 namespace quillmere {
 
-// Visible characters the context holds on either side of an occurrence.
+// Visible characters the context holds on either side of an occurrence: the text runs
+// of the page with character references read, blanks and line ends as one space, tags
+// left out (those that end a line or a block as a space), whole characters only.
 inline constexpr std::size_t kContextCharacters = 30;
 
 // The rows of what `linker` considered in its last Link() of `page`, the file `name` of
@@ -23,12 +25,5 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
 // The id of the occurrence of written form `form` at bytes [start, end) of the file
 // `name`: "q" and 16 hexadecimal digits.
 std::string SuggestionId(std::string_view name, std::size_t start, std::size_t end, std::string_view form);
-
-// The visible text around bytes [start, end) of `page`, which lie in its text `runs`
-// (in page order): up to kContextCharacters characters either side, character references
-// read, blanks and line ends as one space, tags left out (those that end a line or a
-// block as a space), whole characters only.
-std::string VisibleContext(std::string_view page, const std::vector<PageMap::Range>& runs, std::size_t start,
-                           std::size_t end);
 
 }  // namespace quillmere

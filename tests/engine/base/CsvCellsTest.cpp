@@ -36,7 +36,7 @@ TEST(CsvCellsTest, CellsASpreadsheetWouldRunAreGuardedAndReadBackAsTheyWere) {
     std::string row;
     AppendCsvCell(row, text);
     EXPECT_EQ(row, written) << text;
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells;
     const std::string line = row + "\r\n";
     CsvReader reader(line);
     ASSERT_TRUE(reader.Next(cells)) << text;
@@ -46,24 +46,24 @@ TEST(CsvCellsTest, CellsASpreadsheetWouldRunAreGuardedAndReadBackAsTheyWere) {
 }
 
 TEST(CsvCellsTest, RecordsEndWithAnyLineEndAndMayUseAnotherSeparator) {
-  CsvReader reader("a,\"b\nc\",d\r\ne;f\n\ng\r\"h\"\"\"");
-  std::vector<std::string> cells;
+  CsvReader reader("a,\"b\nc\",d\r\ne;f\n\ng\r\"h\"\"\",\"i\"j,\"\"");
+  std::vector<std::string_view> cells;
   ASSERT_TRUE(reader.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{"a", "b\nc", "d"}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"a", "b\nc", "d"}));
   ASSERT_TRUE(reader.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{"e;f"}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"e;f"}));
   ASSERT_TRUE(reader.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{""}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{""}));
   ASSERT_TRUE(reader.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{"g"}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"g"}));
   ASSERT_TRUE(reader.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{"h\""}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"h\"", "ij", ""}));
   EXPECT_EQ(reader.Record(), 5u);
   EXPECT_FALSE(reader.Next(cells));
 
   CsvReader semicolons("a;\"b;c\";d\r\n", ';');
   ASSERT_TRUE(semicolons.Next(cells));
-  EXPECT_EQ(cells, (std::vector<std::string>{"a", "b;c", "d"}));
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"a", "b;c", "d"}));
 
   CsvReader open("a,\"never closed\r\n");
   EXPECT_THROW(open.Next(cells), EInOutError);
