@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "FormControls.h"
 #include "LinkPreview.h"
@@ -129,6 +131,8 @@ ReviewLinksDialog::ReviewLinksDialog(quillmere::LinkSuggestions& suggestions, co
   Preview->setObjectName(QStringLiteral("Preview"));
   Preview->setFocusPolicy(Qt::StrongFocus);
   previewLabel_ = NewCaption(previewPane, "PreviewLabel", QStringLiteral("&Preview"), Preview);
+  // A long page name is cut at the dialog's edge rather than widening it.
+  previewLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* previewLayout = new QVBoxLayout(previewPane);
   previewLayout->setContentsMargins(0, 0, 0, 0);
   previewLayout->addWidget(previewLabel_);
@@ -312,12 +316,10 @@ ReviewLinksDialog::Problem ReviewLinksDialog::Unwritable() const {
   }
   // Rows the run links fit their pages as they are; a skipped row ticked may not (it
   // may overlap a link, or stand where no link can go), so its page is tried.
-  std::vector<std::string> tried;
+  std::unordered_set<std::string_view> tried;
   for (const Suggestion& row : suggestions_.rows) {
     if (!row.link || row.reason == SuggestionReason::kNone) continue;
-    if (!tried.empty() && tried.back() == row.file) continue;
-    if (std::find(tried.begin(), tried.end(), row.file) != tried.end()) continue;
-    tried.push_back(row.file);
+    if (!tried.insert(row.file).second) continue;
     std::string page;
     QString why;
     // A page that cannot be read now is the write's to report, file by file.
