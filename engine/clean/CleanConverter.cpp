@@ -34,13 +34,15 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     }
-    Count(page, context.Links());
+    Count(linker_.Text(), context.Links());
     context.Read(page.size());
     context.Write(*output, text_);
     return output;
   }
 
  private:
+  // The links of the page (in its text, which for a page in another encoding is its
+  // text in UTF-8, so that the report reads as text).
   void Count(std::string_view page, LinkCounter& counter) const {
     std::size_t lineStart = 0;
     if (counter.KeepsRecords()) counter.NextLine();

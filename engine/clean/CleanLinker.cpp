@@ -175,6 +175,10 @@ struct CleanLinker::Prepared {
   std::size_t distinctUrls = 0;
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
   std::vector<std::string> openingTags;                            // per URL line, "<a href=...>"
+  // Per URL line, in pages in other encodings than UTF-8 (where a browser would send
+  // the characters of a query in the page's encoding), with the URL's characters outside
+  // ASCII percent-encoded as UTF-8; empty where the URL is ASCII.
+  std::vector<std::string> encodedOpeningTags;
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
   RenamedAddresses renamed;
   std::string lineBreak;
@@ -235,6 +239,15 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     prepared->urlByAddress.emplace(url, it->second);
     prepared->urlByAddress.emplace(escaped, it->second);
     prepared->openingTags.push_back("<a href=\"" + escaped + tail);
+    const std::string percent = PercentEncoded(url);
+    if (percent != url) {
+      const std::string percentEscaped = EscapeAttribute(percent);
+      prepared->urlByAddress.emplace(percent, it->second);
+      prepared->urlByAddress.emplace(percentEscaped, it->second);
+      prepared->encodedOpeningTags.push_back("<a href=\"" + percentEscaped + tail);
+    } else {
+      prepared->encodedOpeningTags.emplace_back();
+    }
     prepared->urlsEndingIn[std::string(LastSegment(url))].push_back(u);
   }
   prepared->lineBreak = options.markLinks ? "<br data-quillmere>" : "<br>";
@@ -336,11 +349,20 @@ void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
   for (KeywordIndex::Match match : matches_) {
+    // A form the page's encoding cannot write is not looked for there.
+    if (skipped_ != nullptr && (*skipped_)[match.keyword]) continue;
     if (folded) {
       match.start = caseless_.PageOffset(match.start);
       match.end = caseless_.PageOffset(match.end);
       // It begins or ends inside what one character of the page folds to ("s" in "ß").
       if (match.start == CaselessText::kInside || match.end == CaselessText::kInside) continue;
+    }
+    // Nothing goes before the page's encoding declaration, which must stay where a
+    // browser looks for it; and a decoded page's character is not cut in its bytes.
+    if (match.start < untouched_) continue;
+    if (reading_.decoded && (encoded_.PageOffset(match.start) == EncodedPage::kInside ||
+                             encoded_.PageOffset(match.end) == EncodedPage::kInside)) {
+      continue;
     }
     pulse.At(match.start);
     while (r < runs.size() && runs[r].end < match.end) ++r;
@@ -423,9 +445,55 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   return true;
 }
 
+bool CleanLinker::ReadPage(std::string_view page, std::size_t limit) {
+  reading_ = Reading{};
+  reading_.encoding = DetectPageEncoding(page);
+  text_ = page;
+  skipped_ = nullptr;
+  untouched_ = reading_.encoding.declarationEnd;
+  if (reading_.encoding.IsUtf8()) return true;
+  if (!encoded_.Read(page, reading_.encoding.name, limit)) {
+    reading_.leftAsItIs = true;
+    return false;
+  }
+  reading_.decoded = true;
+  reading_.invalidBytes = encoded_.InvalidBytes();
+  text_ = encoded_.Text();
+  if (untouched_ != 0) {
+    const std::size_t at = encoded_.TextOffset(untouched_);
+    untouched_ = at == EncodedPage::kInside ? text_.size() : at;
+  }
+  const Unwritable& unwritable = UnwritableIn(reading_.encoding.name);
+  reading_.unwritableForms = unwritable.forms;
+  if (!unwritable.forms.empty()) skipped_ = &unwritable.keywords;
+  return true;
+}
+
+const CleanLinker::Unwritable& CleanLinker::UnwritableIn(std::string_view encoding) {
+  const auto [it, added] = unwritable_.try_emplace(std::string(encoding));
+  Unwritable& unwritable = it->second;
+  if (!added) return unwritable;
+  std::vector<bool> formSkipped(forms_->Size(), false);
+  for (std::uint32_t f = 0; f < forms_->Size(); ++f) {
+    if (encoded_.CanWrite(forms_->Texts()[f])) continue;
+    unwritable.forms.push_back(f);
+    formSkipped[f] = true;
+  }
+  if (!unwritable.forms.empty()) {
+    unwritable.keywords.resize(prepared_->formOf.size());
+    for (std::size_t k = 0; k < prepared_->formOf.size(); ++k) unwritable.keywords[k] = formSkipped[prepared_->formOf[k]];
+  }
+  return unwritable;
+}
+
 std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
                               std::size_t limit, std::string& out, Heartbeat* heart) {
   ResetFileState();
+  if (!ReadPage(page, limit)) {
+    if (page.size() > limit) throw std::bad_alloc();
+    out.append(page);
+    return 0;
+  }
   // The shares of the passes over the page, roughly as they cost on long pages.
   HeartbeatPart mapping(heart, 0.0, 0.4);
   HeartbeatPart finding(heart, 0.4, 0.6);
@@ -439,10 +507,10 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
-  MapPage(page, prepared_->job.options, map_, heart ? &mapping : nullptr);
+  MapPage(text_, prepared_->job.options, map_, heart ? &mapping : nullptr);
   CountExistingLinks();
-  FindOccurrences(page, heart ? &finding : nullptr);
-  Pulse pulse(heart ? &choosing : nullptr, page.size());
+  FindOccurrences(text_, heart ? &finding : nullptr);
+  Pulse pulse(heart ? &choosing : nullptr, text_.size());
 
   const std::size_t maxPerFile = prepared_->job.options.maxPerFile;
   std::size_t linkedTo = 0;  // end of the last link
@@ -464,30 +532,37 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   return links_.size();
 }
 
-void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const {
+void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) {
   const Prepared& prepared = *prepared_;
+  const std::string_view text = text_;
+  const bool decoded = reading_.decoded;
   // Every change is an insertion at a place, or (for a renamed page's address) a
   // replacement of a range; at one place a link's end comes before a line break, and
-  // that before a link's start.
+  // that before a link's start. Places count in the page's text.
   struct Edit {
     std::size_t at;
-    std::size_t replaced;  // bytes of the page the edit stands for
+    std::size_t replaced;  // bytes of the text the edit stands for
     int order;
     std::string_view text;
   };
+  // A place in the text, for a decoded page, lies between two of its characters.
+  const auto between = [&](std::size_t at) { return !decoded || encoded_.PageOffset(at) != EncodedPage::kInside; };
   // Gathering the edits, putting them in order, and copying the page around them.
   HeartbeatPart gathering(heart, 0.0, 0.3);
   HeartbeatPart copying(heart, 0.4, 1.0);
-  Pulse gathered(heart ? &gathering : nullptr, page.size());
+  Pulse gathered(heart ? &gathering : nullptr, text.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
   for (const auto& link : links_) {
     gathered.At(link.start);
-    edits.push_back({link.start, 0, 2, prepared.openingTags[link.url]});
+    const std::string& encodedTag = prepared.encodedOpeningTags[link.url];
+    edits.push_back({link.start, 0, 2, decoded && !encodedTag.empty() ? encodedTag : prepared.openingTags[link.url]});
     edits.push_back({link.end, 0, 0, "</a>"});
   }
   const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());
-  for (const std::size_t at : map_.lineEnds) edits.push_back({at, 0, 1, prepared.lineBreak});
+  for (const std::size_t at : map_.lineEnds) {
+    if (at >= untouched_ && between(at)) edits.push_back({at, 0, 1, prepared.lineBreak});
+  }
   const auto targetsFrom = static_cast<std::ptrdiff_t>(edits.size());
   std::vector<std::string> addresses;
   addresses.reserve(map_.targets.size());  // never grows past this, so the views stay valid
@@ -495,7 +570,8 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   // them out of the run.
   if (!map_.hasBase || RenamedAddresses::BaseKeepsFolder(map_.baseHref)) {
     for (const PageMap::Target& target : map_.targets) {
-      const std::string_view value = page.substr(target.valueStart, target.valueEnd - target.valueStart);
+      if (target.valueStart < untouched_ || !between(target.valueStart) || !between(target.valueEnd)) continue;
+      const std::string_view value = text.substr(target.valueStart, target.valueEnd - target.valueStart);
       std::optional<std::string> address = prepared.renamed.Rewrite(value, outputName_);
       if (!address) continue;
       addresses.push_back(std::move(*address));
@@ -518,6 +594,29 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
     std::sort(edits.begin(), edits.end(), before);
   }
   if (heart) heart->Beat(0.4);
+
+  // A decoded page gets its edits at the same places in its own bytes, written in its
+  // encoding (an address's characters that the encoding lacks percent-encoded).
+  std::string markup;
+  if (decoded) {
+    std::vector<std::size_t> starts;
+    starts.reserve(edits.size() + 1);
+    for (Edit& edit : edits) {
+      starts.push_back(markup.size());
+      if (edit.order == 3) {
+        encoded_.AppendAddress(edit.text, markup);
+      } else {
+        encoded_.Append(edit.text, markup);
+      }
+      const std::size_t end = encoded_.PageOffset(edit.at + edit.replaced);
+      edit.at = encoded_.PageOffset(edit.at);
+      edit.replaced = end - edit.at;
+    }
+    starts.push_back(markup.size());
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+      edits[e].text = std::string_view(markup).substr(starts[e], starts[e + 1] - starts[e]);
+    }
+  }
 
   std::size_t inserted = 0;
   for (const Edit& edit : edits) inserted += edit.text.size();

@@ -4,6 +4,7 @@
 // <br data-quillmere>. The link text and every other byte stay, so a clean run's output
 // unlinks back to its input.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,11 @@ namespace quillmere {
 inline constexpr std::string_view kLinkMarker = "data-quillmere";
 
 // Appends `page` without its marked links and line breaks to `out`; returns how many
-// links were taken out. `heart`, when given, hears how far into the page it has come and
-// may stop it by throwing (`out` then holds part of it).
-std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart = nullptr);
+// links were taken out. A page in another encoding than UTF-8 is read in it, as the
+// linker reads it (see EncodedPage); reading it throws std::bad_alloc when its text
+// would take more than `limit` bytes. `heart`, when given, hears how far into the page it
+// has come and may stop it by throwing (`out` then holds part of it).
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart = nullptr,
+                         std::size_t limit = SIZE_MAX);
 
 }  // namespace quillmere
