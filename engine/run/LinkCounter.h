@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +24,12 @@ class LinkCounter {
     std::uint64_t total = 0;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> perKeyword;  // by list position, only those linked
     std::vector<LinkRecord> records;                                  // in the order they were made
+    // Clean mode, a page in another encoding (see FileTally).
+    std::string encoding;
+    bool leftAsItIs = false;
+    bool invalidBytes = false;
+    std::uint64_t unwritableForms = 0;
+    std::vector<std::uint32_t> unwritableKeywords;  // by list position, each once
   };
 
   // Forgets everything of the previous file; the next line is line 1.
@@ -40,6 +47,12 @@ class LinkCounter {
   void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length,
               std::string_view form = {}, bool generated = false);
 
+  // Clean mode: the file is a page in `encoding`, another encoding than UTF-8.
+  void SetEncoding(std::string_view encoding, bool leftAsItIs, bool invalidBytes);
+  // A written form of keyword `keyword` that the file's encoding cannot write, so it was
+  // not searched for there (a record too, when records are kept).
+  void Unwritable(std::uint32_t keyword, std::string_view form = {}, bool generated = false);
+
   // Hands over what the file got and begins the next one.
   FileLinks TakeFile();
 
@@ -50,6 +63,11 @@ class LinkCounter {
   std::uint64_t line_ = 0;
   bool keepRecords_;
   std::vector<LinkRecord> records_;
+  std::string encoding_;
+  bool leftAsItIs_ = false;
+  bool invalidBytes_ = false;
+  std::uint64_t unwritableForms_ = 0;
+  std::vector<std::uint32_t> unwritableKeywords_;
 };
 
 }  // namespace quillmere
