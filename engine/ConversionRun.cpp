@@ -162,12 +162,18 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   tally.bytesRead = file.bytesRead;
   tally.bytesWritten = file.output->BytesWritten();
   tally.links = file.links.total;
+  tally.encoding = std::move(file.links.encoding);
+  tally.leftAsItIs = file.links.leftAsItIs;
+  tally.invalidBytes = file.links.invalidBytes;
+  tally.unwritableForms = file.links.unwritableForms;
   file.output.reset();
   for (const auto& [keyword, links] : file.links.perKeyword) {
     summary_.keywords[keyword].links += links;
     ++summary_.keywords[keyword].files;
   }
+  for (const std::uint32_t keyword : file.links.unwritableKeywords) ++summary_.keywords[keyword].unwritableFiles;
   summary_.links += tally.links;
+  summary_.unwritableForms += tally.unwritableForms;
   summary_.bytesRead += tally.bytesRead;
   summary_.bytesWritten += tally.bytesWritten;
   summary_.files.push_back(tally);

@@ -75,6 +75,8 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
                       {"skipped", summary.skipped.size()},
                       {"links", summary.links},          {"bytesRead", summary.bytesRead},
                       {"bytesWritten", summary.bytesWritten}, {"seconds", summary.seconds}};
+  const bool clean = job.options.mode == LinkingMode::kClean;
+  if (clean) report["totals"]["unwritableForms"] = summary.unwritableForms;
   ordered_json files = ordered_json::array();
   for (const FileTally& file : summary.files) {
     files.push_back({{"name", file.name},
@@ -82,6 +84,12 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
                      {"bytesRead", file.bytesRead},
                      {"bytesWritten", file.bytesWritten},
                      {"links", file.links}});
+    if (file.encoding.empty()) continue;
+    ordered_json& entry = files.back();
+    entry["encoding"] = file.encoding;
+    if (file.leftAsItIs) entry["leftAsItIs"] = true;
+    if (file.invalidBytes) entry["invalidBytes"] = true;
+    if (file.unwritableForms > 0) entry["unwritableForms"] = file.unwritableForms;
   }
   report["files"] = std::move(files);
   ordered_json skipped = ordered_json::array();
@@ -103,6 +111,7 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
   for (std::size_t i = 0; i < summary.keywords.size() && i < job.keywords.size(); ++i) {
     keywords.push_back(
         {{"keyword", job.keywords[i]}, {"links", summary.keywords[i].links}, {"files", summary.keywords[i].files}});
+    if (summary.keywords[i].unwritableFiles > 0) keywords.back()["unwritableFiles"] = summary.keywords[i].unwritableFiles;
   }
   if (WithForms(job)) {
     const KeywordForms forms(job.keywords, job.options.variants, job.options.plurals);
@@ -132,13 +141,15 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
     rows += ',';
     char number[24];
     const auto [end, error] = std::to_chars(number, number + sizeof number, link.line);
-    rows.append(number, end);
+    // A form the page's encoding cannot write has a row with no line and no URL, and
+    // says so where the context would be.
+    if (!link.unwritable) rows.append(number, end);
     rows += ',';
     AppendCsvCell(rows, job_.keywords[link.keyword]);
     rows += ',';
     AppendCsvCell(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
     rows += ',';
-    AppendCsvCell(rows, link.context);
+    AppendCsvCell(rows, link.unwritable ? "(cannot be written in " + file.encoding + ")" : link.context);
     if (withForms_) {
       rows += ',';
       AppendCsvCell(rows, link.form);
@@ -163,8 +174,13 @@ std::string RunTotalsText(const RunSummary& summary) {
              (summary.otherFileCount == 1 ? " other file" : " other files") +
              (summary.dryRun ? " would be copied (" : " copied (") + FormatBytes(summary.bytesCopied) + "), ";
   }
+  const std::string unwritable =
+      summary.unwritableForms == 0
+          ? std::string()
+          : std::to_string(summary.unwritableForms) +
+                (summary.unwritableForms == 1 ? " keyword form" : " keyword forms") + " not in a page's encoding, ";
   return std::to_string(summary.files.size()) + " of " + std::to_string(summary.fileCount) + " files, " + skipped +
-         std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") +
+         std::to_string(summary.links) + (summary.links == 1 ? " link, " : " links, ") + unwritable +
          FormatBytes(summary.bytesRead) + " read, " + FormatBytes(summary.bytesWritten) +
          (summary.dryRun ? " would be written, " : " written, ") + copied + Seconds(summary.seconds);
 }
@@ -227,6 +243,24 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
   } else {
     text += "\nFiles with no links (" + std::to_string(unlinked.size()) + "):\n";
     listNames(unlinked);
+  }
+  // Pages in other encodings than UTF-8 that the user should know about.
+  std::vector<std::string> encoded;
+  for (const FileTally& file : summary.files) {
+    if (!file.leftAsItIs && !file.invalidBytes && file.unwritableForms == 0) continue;
+    std::string note = "  " + file.name + " (" + file.encoding;
+    if (file.leftAsItIs) note += ": left as it is, links cannot be written into it";
+    if (file.invalidBytes) note += ": bytes not valid in it, left as they were";
+    if (file.unwritableForms > 0) {
+      note += ", " + std::to_string(file.unwritableForms) +
+              (file.unwritableForms == 1 ? " keyword form it cannot write" : " keyword forms it cannot write");
+    }
+    encoded.push_back(note + ")\n");
+  }
+  if (!encoded.empty()) {
+    text += "\nPages in other encodings (" + std::to_string(encoded.size()) + "):\n";
+    for (std::size_t i = 0; i < encoded.size() && i < kListedNames; ++i) text += encoded[i];
+    if (encoded.size() > kListedNames) text += "  and " + std::to_string(encoded.size() - kListedNames) + " more\n";
   }
   if (!summary.skipped.empty()) {
     text += "\nFiles skipped, not converted (" + std::to_string(summary.skipped.size()) + "):\n";

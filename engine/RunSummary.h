@@ -19,6 +19,15 @@ struct FileTally {
   std::uint64_t bytesRead = 0;      // the input taken (a 0x1A byte ends it)
   std::uint64_t bytesWritten = 0;
   std::uint64_t links = 0;          // links inserted
+  // Clean mode, a page in another encoding than UTF-8: the encoding it declares
+  // ("Shift_JIS"); whether it was left as it is (links cannot be inserted into that
+  // encoding without changing other bytes); whether some of its bytes are not valid in
+  // it (they read as U+FFFD and stayed as they were); and how many written forms of the
+  // keywords the encoding cannot write, which were not searched for in it.
+  std::string encoding = {};
+  bool leftAsItIs = false;
+  bool invalidBytes = false;
+  std::uint64_t unwritableForms = 0;
 };
 
 // A file of the job the run left alone because it is not text (an image, an archive, a
@@ -33,11 +42,14 @@ struct SkippedFile {
 struct KeywordTally {
   std::uint64_t links = 0;  // links inserted in the finished files
   std::uint64_t files = 0;  // finished files it was linked in at least once
+  std::uint64_t unwritableFiles = 0;  // finished files whose encoding cannot write a form of it
 };
 
 inline constexpr std::uint32_t kNoUrl = std::numeric_limits<std::uint32_t>::max();
 
-// One inserted link, for the report that lists every link.
+// One inserted link, for the report that lists every link; or, with `unwritable` set, a
+// written form that the file's encoding cannot write (not searched for there; no line,
+// URL or context).
 struct LinkRecord {
   std::uint64_t line = 0;     // 1-based line of the source file
   std::uint32_t keyword = 0;  // position in the keyword list
@@ -46,6 +58,7 @@ struct LinkRecord {
                               // text stood when it was linked (earlier links included)
   std::string form = {};      // with variants or plurals: the written form found, as listed
   bool generated = false;     // that form is a generated plural, not one of the list
+  bool unwritable = false;
 };
 
 inline constexpr std::size_t kLinkContextBytes = 30;
@@ -72,6 +85,7 @@ struct RunSummary {
   std::vector<SkippedFile> refused;
   std::vector<KeywordTally> keywords;  // per line of the keyword list
   std::uint64_t links = 0;           // sums over `files`
+  std::uint64_t unwritableForms = 0;
   std::uint64_t bytesRead = 0;
   std::uint64_t bytesWritten = 0;
   // The other files of the tree (ConversionJob::otherFiles), copied after the converted

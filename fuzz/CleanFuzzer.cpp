@@ -1,7 +1,7 @@
-// Feeds random pages, keyword and URL lists and settings to the clean linking mode and
-// stops when one of its promises breaks: taking the marked links out again gives the
-// page back byte for byte, a second run over its own output changes nothing, and no
-// inserted link lies inside another link.
+// Feeds random pages (in UTF-8 and in the legacy encodings pages declare), keyword and
+// URL lists and settings to the clean linking mode and stops when one of its promises
+// breaks: taking the marked links out again gives the page back byte for byte, a second
+// run over its own output changes nothing, and no inserted link lies inside another link.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,7 +12,9 @@
 #include <string>
 
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/EncodedPage.h"
 #include "engine/clean/HtmlTokenizer.h"
+#include "engine/clean/PageEncoding.h"
 #include "engine/clean/Unlinker.h"
 
 namespace {
@@ -62,7 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "Stra\u00DFe", "STRASSE", "ss", "\u00DF", "GRO\u1E9E", "\u039B\u038C\u0393\u039F\u03A3", "\u03BB\u03CC\u03B3\u03BF\u03C2",
       "\u041C\u043E\u0441\u043A\u0432\u0430", "\u0130", "I", "\u0131", "i\u0307", "cafe\u0301", "CAF\u00C9", "e\u0301", "\u0301",
       "\u4E1C\u4EAC", "\u6771\u4EAC\u306B", "\u30B3\u30FC\u30D2\u30FC", "\u0E02\u0E49\u0E32\u0E27", "\u0645\u0631\u062D\u0628\u0627",
-      "\u212A", "k", "\uFB01", "fi", "\u01C5", "\u2764\uFE0F", "\U0001F389", "&gt", "&gtBAR", "&pound=", "&#769;"};
+      "\u212A", "k", "\uFB01", "fi", "\u01C5", "\u2764\uFE0F", "\U0001F389", "&gt", "&gtBAR", "&pound=", "&#769;",
+      // The same words in the legacy encodings a page may declare: 東京 in Shift_JIS,
+      // EUC-JP and Big5, 东京 in GBK, École and Straße in windows-1252, Москва in KOI8-R,
+      // λόγος in ISO-8859-7, 서울 in EUC-KR, "<p>東京" in UTF-16LE.
+      "\x93\x8c\x8b\x9e", "\xc5\xec\xb5\xfe", "\xaa" "F\xa8\xca", "\xb6\xab\xbe\xa9", "\xc9" "cole", "Stra\xdf" "e",
+      "\xed\xcf\xd3\xcb\xd7\xc1", "\xeb\xfc\xe3\xef\xf2", "\xbc\xad\xbf\xef", "<\0p\0>\0qg\xacN"};
+  // How a page declares its encoding: nothing (UTF-8), a byte order mark, or a <meta>.
+  static const char* const kDeclarations[] = {
+      "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "<meta charset=shift_jis>", "<meta charset=euc-jp>",
+      "<meta charset=big5>", "<meta charset=gb2312>", "<meta charset=gb18030>", "<meta charset=latin1>",
+      "<meta charset=koi8-r>", "<meta charset=iso-8859-7>", "<meta charset=euc-kr>", "<meta charset=iso-2022-jp>",
+      "<meta http-equiv=content-type content='text/html; charset=windows-1251'>"};
   const auto word = [&] { return std::string(kWords[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)]); };
   const int keywords = input.ConsumeIntegralInRange(0, 6);
   for (int i = 0; i < keywords; ++i) job.keywords.push_back(input.ConsumeBool() ? word() : input.ConsumeRandomLengthString(10));
@@ -86,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.variants = input.ConsumeBool();
   if (input.ConsumeBool()) options.plurals = "en";
   const std::uint32_t state = input.ConsumeIntegral<std::uint32_t>();
-  std::string page;
+  std::string page =
+      kDeclarations[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kDeclarations) - 1)];
   for (int words = input.ConsumeIntegralInRange(0, 8); words > 0; --words) page += word();
   page += input.ConsumeRemainingBytesAsString();
 
@@ -110,12 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnlinkMarked(once, unlinked);
   UnlinkMarked(once, unlinkedHeard, &listener);
   if (unlinkedHeard != unlinked) Fail("a heartbeat changed what unlinking gives");
-  if (page.find("data-quillmere") == std::string::npos) {
+  // (A page in another encoding is looked at in its text too, as the linker read it.)
+  if (page.find("data-quillmere") == std::string::npos && linker.Text().find("data-quillmere") == std::string::npos) {
     std::string back;
     UnlinkMarked(once, back);
     if (back != page) Fail("unlinking did not give the page back");
     NestingCheck nesting;
-    TokenizeHtml(once, nesting);
+    EncodedPage decoded;
+    const PageEncoding encoding = DetectPageEncoding(once);
+    const bool read = !encoding.IsUtf8() && decoded.Read(once, encoding.name, SIZE_MAX);
+    TokenizeHtml(read ? decoded.Text() : std::string_view(once), nesting);
     if (nesting.nested) Fail("an inserted link lies inside another link");
   }
   return 0;

@@ -22,21 +22,6 @@ ConversionJob WithoutKeywords(const ConversionJob& job) {
   return bare;
 }
 
-// Whether `found`, a row's form found, stands for `bytes`: the same bytes, or, where a
-// JSON file had to write bytes that are not UTF-8 as U+FFFD, the same ASCII bytes.
-bool Stands(std::string_view bytes, std::string_view found) {
-  if (bytes == found) return true;
-  if (found.find("\xEF\xBF\xBD") == std::string_view::npos) return false;
-  auto ascii = [](std::string_view text) {
-    std::string kept;
-    for (const char c : text) {
-      if (static_cast<unsigned char>(c) < 0x80) kept += c;
-    }
-    return kept;
-  };
-  return ascii(bytes) == ascii(found);
-}
-
 std::string Named(const Suggestion& row) {
   return "the suggestion " + row.id + " (" + row.file + ", line " + std::to_string(row.line) + ", column " +
          std::to_string(row.column) + ")";
@@ -65,14 +50,7 @@ void WriteChosenLinks(const LinkSuggestions& suggestions, std::span<const std::s
   chosen.reserve(rows.size());
   for (const std::size_t r : rows) {
     const Suggestion& row = suggestions.rows[r];
-    // The bytes must be those the row was made from, unless the row was edited into
-    // other offsets or text.
-    if (row.end > page.size() || row.start >= row.end || !Stands(page.substr(row.start, row.end - row.start), row.found)) {
-      throw EInOutError(EINVAL, Named(row) + " does not fit " + std::string(name) + ": bytes " +
-                                    std::to_string(row.start) + " to " + std::to_string(row.end) +
-                                    " of the file are not \"" + row.found + "\"");
-    }
-    chosen.push_back({row.start, row.end, row.url});
+    chosen.push_back({row.start, row.end, row.url, row.found});
   }
   const std::optional<CleanLinker::Misfit> misfit = linker.LinkChosen(page, outputName, chosen, limit, out, heart);
   if (misfit) {

@@ -38,15 +38,29 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     }
-    Count(page, context.Links());
-    if (suggesting) context.Links().Suggest(ContentHash(page), SuggestionRows(page, name, linker_, job));
+    Count(linker_.Text(), context.Links());
+    if (suggesting) context.Links().Suggest(ContentHash(page), SuggestionRows(linker_.Text(), name, linker_, job));
     context.Read(page.size());
     context.Write(*output, text_);
     return output;
   }
 
  private:
+  // The links of the page (in its text, which for a page in another encoding is its
+  // text in UTF-8, so that the report reads as text).
   void Count(std::string_view page, LinkCounter& counter) const {
+    const KeywordForms& forms = linker_.Forms();
+    const CleanLinker::Reading& reading = linker_.LastReading();
+    if (!reading.encoding.IsUtf8()) {
+      counter.SetEncoding(reading.encoding.name, reading.leftAsItIs, reading.invalidBytes);
+      for (const std::uint32_t form : reading.unwritableForms) {
+        if (forms.Reshaped()) {
+          counter.Unwritable(forms.Line(form), forms.Texts()[form], forms.Generated(form));
+        } else {
+          counter.Unwritable(forms.Line(form));
+        }
+      }
+    }
     std::size_t lineStart = 0;
     if (counter.KeepsRecords()) counter.NextLine();
     for (const CleanLinker::Inserted& link : linker_.Links()) {
@@ -57,7 +71,6 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
         counter.NextLine();
         lineStart = at + 1;
       }
-      const KeywordForms& forms = linker_.Forms();
       if (forms.Reshaped()) {
         counter.Record(link.keyword, link.url, page, link.start, link.end - link.start, forms.Texts()[link.form],
                        forms.Generated(link.form));

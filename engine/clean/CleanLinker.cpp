@@ -160,6 +160,21 @@ std::string_view LastSegment(std::string_view url) {
   return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
+// Whether `found`, the text a suggestion saw, stands for `bytes`: the same bytes, or, where a
+// JSON file had to write bytes that are not UTF-8 as U+FFFD, the same ASCII bytes.
+bool Stands(std::string_view bytes, std::string_view found) {
+  if (bytes == found) return true;
+  if (found.find("\xEF\xBF\xBD") == std::string_view::npos) return false;
+  auto ascii = [](std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < 0x80) kept += c;
+    }
+    return kept;
+  };
+  return ascii(bytes) == ascii(found);
+}
+
 }  // namespace
 
 struct CleanLinker::Prepared {
@@ -175,6 +190,10 @@ struct CleanLinker::Prepared {
   std::size_t distinctUrls = 0;
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
   std::vector<std::string> openingTags;                            // per URL line, "<a href=...>"
+  // Per URL line, in pages in other encodings than UTF-8 (where a browser would send
+  // the characters of a query in the page's encoding), with the URL's characters outside
+  // ASCII percent-encoded as UTF-8; empty where the URL is ASCII.
+  std::vector<std::string> encodedOpeningTags;
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
   RenamedAddresses renamed;
   std::string tail;  // what follows the address in an opening tag
@@ -241,6 +260,15 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
     prepared->urlByAddress.emplace(url, it->second);
     prepared->urlByAddress.emplace(escaped, it->second);
     prepared->openingTags.push_back("<a href=\"" + escaped + tail);
+    const std::string percent = PercentEncoded(url);
+    if (percent != url) {
+      const std::string percentEscaped = EscapeAttribute(percent);
+      prepared->urlByAddress.emplace(percent, it->second);
+      prepared->urlByAddress.emplace(percentEscaped, it->second);
+      prepared->encodedOpeningTags.push_back("<a href=\"" + percentEscaped + tail);
+    } else {
+      prepared->encodedOpeningTags.emplace_back();
+    }
     prepared->urlsEndingIn[std::string(LastSegment(url))].push_back(u);
   }
   prepared->lineBreak = options.markLinks ? "<br" + marker + ">" : "<br>";
@@ -383,11 +411,20 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
   for (KeywordIndex::Match match : matches_) {
+    // A form the page's encoding cannot write is not looked for there.
+    if (notSearched_ != nullptr && (*notSearched_)[match.keyword]) continue;
     if (folded) {
       match.start = caseless_.PageOffset(match.start);
       match.end = caseless_.PageOffset(match.end);
       // It begins or ends inside what one character of the page folds to ("s" in "ß").
       if (match.start == CaselessText::kInside || match.end == CaselessText::kInside) continue;
+    }
+    // Nothing goes before the page's encoding declaration, which must stay where a
+    // browser looks for it; and a decoded page's character is not cut in its bytes.
+    if (match.start < untouched_) continue;
+    if (reading_.decoded && (encoded_.PageOffset(match.start) == EncodedPage::kInside ||
+                             encoded_.PageOffset(match.end) == EncodedPage::kInside)) {
+      continue;
     }
     pulse.At(match.start);
     while (r < runs.size() && runs[r].end < match.end) ++r;
@@ -486,7 +523,7 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   return true;
 }
 
-void CleanLinker::MapFor(std::string_view page, std::string_view outputName, Heartbeat* heart) {
+void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
   // URLs that would link the page to itself.
   outputName_ = outputName;
   // A tree run's page is named by its path; URLs are matched by the file's own name.
@@ -494,22 +531,72 @@ void CleanLinker::MapFor(std::string_view page, std::string_view outputName, Hea
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
-  MapPage(page, prepared_->job.options, map_, heart, considering_);
+  MapPage(text_, prepared_->job.options, map_, heart, considering_);
+}
+
+std::size_t CleanLinker::TextOffset(std::size_t at) const {
+  return reading_.decoded ? encoded_.TextOffset(at) : at;
+}
+
+bool CleanLinker::ReadPage(std::string_view page, std::size_t limit) {
+  reading_ = Reading{};
+  reading_.encoding = DetectPageEncoding(page);
+  text_ = page;
+  notSearched_ = nullptr;
+  untouched_ = reading_.encoding.declarationEnd;
+  if (reading_.encoding.IsUtf8()) return true;
+  if (!encoded_.Read(page, reading_.encoding.name, limit)) {
+    reading_.leftAsItIs = true;
+    return false;
+  }
+  reading_.decoded = true;
+  reading_.invalidBytes = encoded_.InvalidBytes();
+  text_ = encoded_.Text();
+  if (untouched_ != 0) {
+    const std::size_t at = encoded_.TextOffset(untouched_);
+    untouched_ = at == EncodedPage::kInside ? text_.size() : at;
+  }
+  const Unwritable& unwritable = UnwritableIn(reading_.encoding.name);
+  reading_.unwritableForms = unwritable.forms;
+  if (!unwritable.forms.empty()) notSearched_ = &unwritable.keywords;
+  return true;
+}
+
+const CleanLinker::Unwritable& CleanLinker::UnwritableIn(std::string_view encoding) {
+  const auto [it, added] = unwritable_.try_emplace(std::string(encoding));
+  Unwritable& unwritable = it->second;
+  if (!added) return unwritable;
+  std::vector<bool> formSkipped(forms_->Size(), false);
+  for (std::uint32_t f = 0; f < forms_->Size(); ++f) {
+    if (encoded_.CanWrite(forms_->Texts()[f])) continue;
+    unwritable.forms.push_back(f);
+    formSkipped[f] = true;
+  }
+  if (!unwritable.forms.empty()) {
+    unwritable.keywords.resize(prepared_->formOf.size());
+    for (std::size_t k = 0; k < prepared_->formOf.size(); ++k) unwritable.keywords[k] = formSkipped[prepared_->formOf[k]];
+  }
+  return unwritable;
 }
 
 std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
                               std::size_t limit, std::string& out, Heartbeat* heart) {
   ResetFileState();
+  if (!ReadPage(page, limit)) {
+    if (page.size() > limit) throw std::bad_alloc();
+    out.append(page);
+    return 0;
+  }
   // The shares of the passes over the page, roughly as they cost on long pages.
   HeartbeatPart mapping(heart, 0.0, 0.4);
   HeartbeatPart finding(heart, 0.4, 0.6);
   HeartbeatPart choosing(heart, 0.6, 0.7);
   HeartbeatPart writing(heart, 0.7, 1.0);
   fileState_ = fileState;
-  MapFor(page, outputName, heart ? &mapping : nullptr);
+  MapFor(outputName, heart ? &mapping : nullptr);
   CountExistingLinks();
-  FindOccurrences(page, heart ? &finding : nullptr);
-  Pulse pulse(heart ? &choosing : nullptr, page.size());
+  FindOccurrences(text_, heart ? &finding : nullptr);
+  Pulse pulse(heart ? &choosing : nullptr, text_.size());
 
   const std::size_t maxPerFile = prepared_->job.options.maxPerFile;
   std::size_t linkedTo = 0;  // end of the last link
@@ -561,11 +648,17 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
                                                            std::span<const Chosen> chosen, std::size_t limit,
                                                            std::string& out, Heartbeat* heart) {
   ResetFileState();
+  if (!ReadPage(page, limit)) {
+    if (!chosen.empty()) return Misfit{0, "links cannot be written into a page in its encoding"};
+    if (page.size() > limit) throw std::bad_alloc();
+    out.append(page);
+    return std::nullopt;
+  }
   HeartbeatPart mapping(heart, 0.0, 0.5);
   HeartbeatPart writing(heart, 0.5, 1.0);
   const bool considering = considering_;
   considering_ = true;  // the shaded text, where a chosen link may go too
-  MapFor(page, outputName, heart ? &mapping : nullptr);
+  MapFor(outputName, heart ? &mapping : nullptr);
   considering_ = considering;
   // Where a reader sees text, with why no link goes there by itself.
   std::vector<PageMap::Shaded> text;
@@ -574,11 +667,23 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
   text.insert(text.end(), map_.shaded.begin(), map_.shaded.end());
   std::sort(text.begin(), text.end(), [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
   std::size_t previousEnd = 0;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const Chosen& link = chosen[i];
+  // The chosen places count in the file's bytes; a decoded page is checked and linked in
+  // its text.
+  std::vector<Chosen> places(chosen.begin(), chosen.end());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    Chosen& link = places[i];
     if (link.start >= link.end || link.end > page.size()) {
       return Misfit{i, "bytes " + std::to_string(link.start) + " to " + std::to_string(link.end) +
                            " are no occurrence in the file of " + std::to_string(page.size()) + " bytes"};
+    }
+    // The text must be what the suggestion saw, unless it was edited into other offsets
+    // or text.
+    const std::string fileBytes = "bytes " + std::to_string(link.start) + " to " + std::to_string(link.end) + " of the file";
+    link.start = TextOffset(link.start);
+    link.end = TextOffset(link.end);
+    if (link.start == EncodedPage::kInside || link.end == EncodedPage::kInside ||
+        !Stands(text_.substr(link.start, link.end - link.start), link.found)) {
+      return Misfit{i, fileBytes + " are not \"" + std::string(link.found) + "\""};
     }
     if (i > 0 && link.start < previousEnd) return Misfit{i, "it overlaps another link"};
     previousEnd = link.end;
@@ -590,46 +695,59 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
     }
     const PageMap::Shaded& run = *(after - 1);
     if (run.why == SuggestionReason::kExistingLink) return Misfit{i, "it lies inside a link of the page"};
-    if (InsideReference(page, link.start, run.start, run.end) || InsideReference(page, link.end, run.start, run.end) ||
-        InsideUtf8(page, link.start) || InsideUtf8(page, link.end) || IsMark(CharacterAt(page, link.start, run.end)) ||
-        (link.end < run.end && IsMark(CharacterAt(page, link.end, run.end)))) {
+    if (InsideReference(text_, link.start, run.start, run.end) || InsideReference(text_, link.end, run.start, run.end) ||
+        InsideUtf8(text_, link.start) || InsideUtf8(text_, link.end) || IsMark(CharacterAt(text_, link.start, run.end)) ||
+        (link.end < run.end && IsMark(CharacterAt(text_, link.end, run.end)))) {
       return Misfit{i, "it cuts a character or a character reference in two"};
     }
   }
-  chosenTags_.reserve(chosen.size());
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    links_.push_back({chosen[i].start, chosen[i].end, 0, static_cast<std::uint32_t>(i), 0});
-    chosenTags_.push_back("<a href=\"" + EscapeAttribute(chosen[i].url) + prepared_->tail);
+  chosenTags_.reserve(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    links_.push_back({places[i].start, places[i].end, 0, static_cast<std::uint32_t>(i), 0});
+    // A page in another encoding gets its address's other characters percent-encoded,
+    // as Link() writes them.
+    const std::string url = reading_.decoded ? PercentEncoded(places[i].url) : std::string(places[i].url);
+    chosenTags_.push_back("<a href=\"" + EscapeAttribute(url) + prepared_->tail);
   }
   Write(page, limit, out, heart ? &writing : nullptr);
   return std::nullopt;
 }
 
-void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const {
+void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) {
   const Prepared& prepared = *prepared_;
+  const std::string_view text = text_;
+  const bool decoded = reading_.decoded;
   // Every change is an insertion at a place, or (for a renamed page's address) a
   // replacement of a range; at one place a link's end comes before a line break, and
-  // that before a link's start.
+  // that before a link's start. Places count in the page's text.
   struct Edit {
     std::size_t at;
-    std::size_t replaced;  // bytes of the page the edit stands for
+    std::size_t replaced;  // bytes of the text the edit stands for
     int order;
     std::string_view text;
   };
+  // A place in the text, for a decoded page, lies between two of its characters.
+  const auto between = [&](std::size_t at) { return !decoded || encoded_.PageOffset(at) != EncodedPage::kInside; };
   // Gathering the edits, putting them in order, and copying the page around them.
   HeartbeatPart gathering(heart, 0.0, 0.3);
   HeartbeatPart copying(heart, 0.4, 1.0);
-  Pulse gathered(heart ? &gathering : nullptr, page.size());
+  Pulse gathered(heart ? &gathering : nullptr, text.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
   for (std::size_t i = 0; i < links_.size(); ++i) {
     const Inserted& link = links_[i];
     gathered.At(link.start);
-    edits.push_back({link.start, 0, 2, chosenTags_.empty() ? prepared.openingTags[link.url] : chosenTags_[i]});
+    std::string_view tag;
+    if (!chosenTags_.empty()) tag = chosenTags_[i];
+    else if (decoded && !prepared.encodedOpeningTags[link.url].empty()) tag = prepared.encodedOpeningTags[link.url];
+    else tag = prepared.openingTags[link.url];
+    edits.push_back({link.start, 0, 2, tag});
     edits.push_back({link.end, 0, 0, "</a>"});
   }
   const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());
-  for (const std::size_t at : map_.lineEnds) edits.push_back({at, 0, 1, prepared.lineBreak});
+  for (const std::size_t at : map_.lineEnds) {
+    if (at >= untouched_ && between(at)) edits.push_back({at, 0, 1, prepared.lineBreak});
+  }
   const auto targetsFrom = static_cast<std::ptrdiff_t>(edits.size());
   std::vector<std::string> addresses;
   addresses.reserve(map_.targets.size());  // never grows past this, so the views stay valid
@@ -637,7 +755,8 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   // them out of the run.
   if (!map_.hasBase || RenamedAddresses::BaseKeepsFolder(map_.baseHref)) {
     for (const PageMap::Target& target : map_.targets) {
-      const std::string_view value = page.substr(target.valueStart, target.valueEnd - target.valueStart);
+      if (target.valueStart < untouched_ || !between(target.valueStart) || !between(target.valueEnd)) continue;
+      const std::string_view value = text.substr(target.valueStart, target.valueEnd - target.valueStart);
       std::optional<std::string> address = prepared.renamed.Rewrite(value, outputName_);
       if (!address) continue;
       addresses.push_back(std::move(*address));
@@ -660,6 +779,29 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
     std::sort(edits.begin(), edits.end(), before);
   }
   if (heart) heart->Beat(0.4);
+
+  // A decoded page gets its edits at the same places in its own bytes, written in its
+  // encoding (an address's characters that the encoding lacks percent-encoded).
+  std::string markup;
+  if (decoded) {
+    std::vector<std::size_t> starts;
+    starts.reserve(edits.size() + 1);
+    for (Edit& edit : edits) {
+      starts.push_back(markup.size());
+      if (edit.order == 3) {
+        encoded_.AppendAddress(edit.text, markup);
+      } else {
+        encoded_.Append(edit.text, markup);
+      }
+      const std::size_t end = encoded_.PageOffset(edit.at + edit.replaced);
+      edit.at = encoded_.PageOffset(edit.at);
+      edit.replaced = end - edit.at;
+    }
+    starts.push_back(markup.size());
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+      edits[e].text = std::string_view(markup).substr(starts[e], starts[e + 1] - starts[e]);
+    }
+  }
 
   std::size_t inserted = 0;
   for (const Edit& edit : edits) inserted += edit.text.size();

@@ -2,7 +2,9 @@
 // Links one page the clean way: keywords only in the text a reader sees (see PageMap),
 // whole words in every script, under ignoreCase Unicode's caseless matching (see
 // CaselessText), never cutting a character or a reference, leftmost first and the longest at one place, within the per-file limits,
-// with links already in the page counted; every other byte stays as it was.
+// with links already in the page counted; every other byte stays as it was. A page in
+// another encoding than UTF-8 (see PageEncoding) is read and linked as text and written
+// in its own bytes, the inserted markup in its encoding (see EncodedPage).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ConversionJob.h"
@@ -18,6 +21,8 @@
 #include "engine/keywords/KeywordForms.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/clean/CaselessText.h"
+#include "engine/clean/EncodedPage.h"
+#include "engine/clean/PageEncoding.h"
 #include "engine/clean/PageMap.h"
 
 namespace quillmere {
@@ -37,7 +42,8 @@ class CleanLinker {
   // under, a path in a tree run (no link to a URL ending in its file name; addresses
   // resolve against its folder); `fileState` is the generator state
   // the page's URL draws start from. Throws std::bad_alloc, before it writes anything,
-  // when the output would be longer than `limit` bytes. Returns the links inserted.
+  // when the output would be longer than `limit` bytes, or the text of a page in another
+  // encoding would take more than that to hold. Returns the links inserted.
   // `heart`, when given, hears how far it has come and may stop it by throwing (`out`
   // then holds part of the page).
   std::size_t Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
@@ -46,9 +52,9 @@ class CleanLinker {
   // Things the user should hear once per run (such as keywords that have no URL).
   const std::vector<std::string>& Warnings() const;
 
-  // The links the last Link() inserted, in page order: the page's bytes [start, end)
-  // went into a link for the keyword at list position `keyword` to URL line `url`,
-  // found as its written form `form` (see Forms()).
+  // The links the last Link() inserted, in page order: the bytes [start, end) of the
+  // page's text (see Text()) went into a link for the keyword at list position
+  // `keyword` to URL line `url`, found as its written form `form` (see Forms()).
   struct Inserted {
     std::size_t start;
     std::size_t end;
@@ -85,6 +91,7 @@ class CleanLinker {
     std::size_t start;
     std::size_t end;
     std::string_view url;
+    std::string_view found;  // the text there, as the suggestion saw it
   };
   // Why chosen link number `index` cannot go where it is.
   struct Misfit {
@@ -100,6 +107,23 @@ class CleanLinker {
   // its place in `chosen`).
   std::optional<Misfit> LinkChosen(std::string_view page, std::string_view outputName, std::span<const Chosen> chosen,
                                    std::size_t limit, std::string& out, Heartbeat* heart = nullptr);
+  // How the last Link() read its page.
+  struct Reading {
+    PageEncoding encoding;
+    bool decoded = false;       // through its encoding; Text() is its text in UTF-8
+    bool leftAsItIs = false;    // in an encoding that links cannot be written into
+                                // without changing other bytes: the output is the page
+    bool invalidBytes = false;  // decoded, with bytes not valid in the encoding
+    // The written forms (see Forms()) not searched for, as they cannot be written in the
+    // page's encoding.
+    std::span<const std::uint32_t> unwritableForms;
+  };
+  const Reading& LastReading() const { return reading_; }
+  // The last page's text, which the offsets of Links() count in: the page itself, or
+  // the text of a page that was decoded.
+  std::string_view Text() const { return text_; }
+  // The offset in the last page's own bytes of offset `at` of its text.
+  std::size_t PageOffset(std::size_t at) const { return reading_.decoded ? encoded_.PageOffset(at) : at; }
 
  private:
   struct Prepared;
@@ -109,6 +133,18 @@ class CleanLinker {
     std::uint32_t keyword;  // distinct keyword
   };
 
+  // Forms that cannot be written in one encoding: their numbers, and per distinct
+  // keyword whether its form is one of them.
+  struct Unwritable {
+    std::vector<std::uint32_t> forms;
+    std::vector<bool> keywords;
+  };
+
+  // Reads `page` (see Reading) into text_; false when the page is left as it is.
+  bool ReadPage(std::string_view page, std::size_t limit);
+  // Where a page's link goes, from its bytes' offsets to its text's (see PageOffset).
+  std::size_t TextOffset(std::size_t at) const;
+  const Unwritable& UnwritableIn(std::string_view encoding);
   void CountExistingLinks();
   void MapFor(std::string_view page, std::string_view outputName, Heartbeat* heart);
   void FindOccurrences(std::string_view page, Heartbeat* heart);
@@ -118,7 +154,7 @@ class CleanLinker {
   SuggestionReason NoUrlReason(std::uint32_t keyword) const;
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
-  void Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) const;
+  void Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart);
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;
@@ -128,6 +164,12 @@ class CleanLinker {
   KeywordIndex index_;
 
   // Per page.
+  Reading reading_;
+  std::string_view text_;                  // the page, or the text it was decoded to
+  EncodedPage encoded_;
+  std::unordered_map<std::string, Unwritable> unwritable_;  // by encoding
+  const std::vector<bool>* notSearched_ = nullptr;  // per distinct keyword: unwritable here
+  std::size_t untouched_ = 0;  // text before this holds the page's encoding declaration
   const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that end in the page's name
   std::uint32_t fileState_ = 0;
   std::string_view outputName_;  // the page's path in the destination

@@ -264,13 +264,16 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
 
     const std::string_view form = linker.Forms().Texts()[occurrence.form];
     // Built whole, so that no row is first cleared and then filled.
+    // Ids and places count in the file's own bytes, also where its text was decoded.
+    const std::size_t fileStart = linker.PageOffset(start);
+    const std::size_t fileEnd = linker.PageOffset(occurrence.end);
     rows.push_back(Suggestion{
-        .id = SuggestionId(name, start, occurrence.end, form),
+        .id = SuggestionId(name, fileStart, fileEnd, form),
         .file = std::string(name),
         .line = line,
         .column = column,
-        .start = start,
-        .end = occurrence.end,
+        .start = fileStart,
+        .end = fileEnd,
         .keyword = job.keywords[occurrence.keyword],
         .found = std::string(page.substr(start, occurrence.end - start)),
         .url = occurrence.url != kNoUrl ? job.urls[occurrence.url] : std::string(),

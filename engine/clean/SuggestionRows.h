@@ -17,8 +17,9 @@ namespace quillmere {
 // left out (those that end a line or a block as a space), whole characters only.
 inline constexpr std::size_t kContextCharacters = 30;
 
-// The rows of what `linker` considered in its last Link() of `page`, the file `name` of
-// `job`, in page order.
+// The rows of what `linker` considered in its last Link(), the file `name` of `job`, in
+// page order; `page` is the linker's Text() (the page, or its decoded text), which the
+// lines, columns and contexts count in, while ids and offsets count in the file's bytes.
 std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
                                        const ConversionJob& job);
 

@@ -1,5 +1,9 @@
 #include "engine/clean/UnlinkConverter.h"
 
+#include <cerrno>
+#include <new>
+
+#include "engine/EInOutError.h"
 #include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OutputName.h"
@@ -21,7 +25,12 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
     // Beats inside the page, so that a page of many megabytes shows its progress and
     // hears a cancel before it is done.
     FileContext::Span beat(context, 0, page.size());
-    UnlinkMarked(page, text_, &beat, job.batch);
+    try {
+      UnlinkMarked(page, text_, &beat, job.batch, owner_.fileLimit_);
+    } catch (const std::bad_alloc&) {
+      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
+                        JoinPath(job.sourceFolder, name));
+    }
     context.Read(page.size());
     context.Write(*output, text_);
     return output;
@@ -32,8 +41,8 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
   std::string text_;
 };
 
-// The output is never longer than the page, so a page and its output fit in a third of
-// the budget for each of two workers.
+// The output is never longer than the page, so a page, the text of a page in another
+// encoding and the output fit in a third of the budget for each of two workers.
 UnlinkConverter::UnlinkConverter(const ConversionJob& job) : job_(job), fileLimit_(RunMemoryBudget(job) / 6) {}
 
 std::unique_ptr<ModeConverter::Worker> UnlinkConverter::NewWorker() const {

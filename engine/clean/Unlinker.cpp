@@ -1,8 +1,11 @@
 #include "engine/clean/Unlinker.h"
 
+#include <memory>
 #include <vector>
 
+#include "engine/clean/EncodedPage.h"
 #include "engine/clean/HtmlTokenizer.h"
+#include "engine/clean/PageEncoding.h"
 #include "engine/base/Text.h"
 
 namespace quillmere {
@@ -67,12 +70,25 @@ class MarkFinder : public HtmlVisitor {
 
 }  // namespace
 
-std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart, std::string_view batch) {
-  MarkFinder finder(page, batch);
+std::size_t UnlinkMarked(std::string_view page, std::string& out, Heartbeat* heart, std::string_view batch,
+                         std::size_t limit) {
   // Finding the marks reads the page token by token; copying it around them is quick.
   HeartbeatPart finding(heart, 0.0, 0.8);
   HeartbeatPart copying(heart, 0.8, 1.0);
-  TokenizeHtml(page, finder, heart ? &finding : nullptr);
+  // A page in another encoding is read as the linker read it, so its marks are found in
+  // the same text; the cuts then go back to the page's bytes.
+  const PageEncoding encoding = DetectPageEncoding(page);
+  std::unique_ptr<EncodedPage> decoded;
+  if (!encoding.IsUtf8()) {
+    decoded = std::make_unique<EncodedPage>();
+    if (!decoded->Read(page, encoding.name, limit)) decoded.reset();
+  }
+  const std::string_view text = decoded ? decoded->Text() : page;
+  MarkFinder finder(text, batch);
+  TokenizeHtml(text, finder, heart ? &finding : nullptr);
+  if (decoded) {
+    for (MarkFinder::Range& cut : finder.cuts) cut = {decoded->PageOffset(cut.start), decoded->PageOffset(cut.end)};
+  }
   Pulse pulse(heart ? &copying : nullptr, page.size());
   out.reserve(out.size() + page.size());
   std::size_t copied = 0;

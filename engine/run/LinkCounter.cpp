@@ -17,6 +17,11 @@ void LinkCounter::BeginFile() {
   records_.clear();
   suggested_.reset();
   suggestions_.clear();
+  encoding_.clear();
+  leftAsItIs_ = false;
+  invalidBytes_ = false;
+  unwritableForms_ = 0;
+  unwritableKeywords_.clear();
 }
 
 void LinkCounter::Suggest(std::string sha256, std::vector<Suggestion> rows) {
@@ -43,6 +48,18 @@ void LinkCounter::Record(std::uint32_t keyword, std::uint32_t url, std::string_v
       LinkRecord{line_, keyword, url, std::string(text.substr(begin, end - begin)), std::string(form), generated});
 }
 
+void LinkCounter::SetEncoding(std::string_view encoding, bool leftAsItIs, bool invalidBytes) {
+  encoding_ = encoding;
+  leftAsItIs_ = leftAsItIs;
+  invalidBytes_ = invalidBytes;
+}
+
+void LinkCounter::Unwritable(std::uint32_t keyword, std::string_view form, bool generated) {
+  ++unwritableForms_;
+  if (unwritableKeywords_.empty() || unwritableKeywords_.back() != keyword) unwritableKeywords_.push_back(keyword);
+  if (keepRecords_) records_.push_back(LinkRecord{0, keyword, kNoUrl, {}, std::string(form), generated, true});
+}
+
 LinkCounter::FileLinks LinkCounter::TakeFile() {
   FileLinks links;
   links.total = total_;
@@ -54,6 +71,14 @@ LinkCounter::FileLinks LinkCounter::TakeFile() {
   links.suggested = std::move(suggested_);
   links.suggestions = std::move(suggestions_);
   suggestions_ = {};
+  links.encoding = std::move(encoding_);
+  links.leftAsItIs = leftAsItIs_;
+  links.invalidBytes = invalidBytes_;
+  links.unwritableForms = unwritableForms_;
+  std::sort(unwritableKeywords_.begin(), unwritableKeywords_.end());
+  unwritableKeywords_.erase(std::unique(unwritableKeywords_.begin(), unwritableKeywords_.end()), unwritableKeywords_.end());
+  links.unwritableKeywords = std::move(unwritableKeywords_);
+  unwritableKeywords_ = {};
   BeginFile();
   return links;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,6 +29,12 @@ class LinkCounter {
     std::vector<LinkRecord> records;                                  // in the order they were made
     std::optional<SuggestedFile> suggested;  // with suggestions: the file's hash
     std::vector<Suggestion> suggestions;     // and what was considered in it
+    // Clean mode, a page in another encoding (see FileTally).
+    std::string encoding;
+    bool leftAsItIs = false;
+    bool invalidBytes = false;
+    std::uint64_t unwritableForms = 0;
+    std::vector<std::uint32_t> unwritableKeywords;  // by list position, each once
   };
 
   // Forgets everything of the previous file; the next line is line 1.
@@ -48,6 +55,12 @@ class LinkCounter {
   void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length,
               std::string_view form = {}, bool generated = false);
 
+  // Clean mode: the file is a page in `encoding`, another encoding than UTF-8.
+  void SetEncoding(std::string_view encoding, bool leftAsItIs, bool invalidBytes);
+  // A written form of keyword `keyword` that the file's encoding cannot write, so it was
+  // not searched for there (a record too, when records are kept).
+  void Unwritable(std::uint32_t keyword, std::string_view form = {}, bool generated = false);
+
   // Hands over what the file got and begins the next one.
   FileLinks TakeFile();
 
@@ -61,6 +74,11 @@ class LinkCounter {
   std::vector<LinkRecord> records_;
   std::optional<SuggestedFile> suggested_;
   std::vector<Suggestion> suggestions_;
+  std::string encoding_;
+  bool leftAsItIs_ = false;
+  bool invalidBytes_ = false;
+  std::uint64_t unwritableForms_ = 0;
+  std::vector<std::uint32_t> unwritableKeywords_;
 };
 
 }  // namespace quillmere

@@ -15,6 +15,7 @@
 #include "engine/ListLines.h"
 #include "engine/base/Text.h"
 #include "engine/clean/Unlinker.h"
+#include "tests/support/EncodedText.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/TempFolder.h"
 
@@ -209,6 +210,93 @@ TEST(CleanLinkerTest, WordsAndCaseInEveryScript) {
       exact);
 }
 
+// Pages in their own encoding, by script: found as a reader sees them, linked in their
+// own bytes with the markup in their encoding, every other byte as it was. Rows are
+// written in UTF-8 and put into the page's encoding through ICU.
+TEST(CleanLinkerTest, PagesInTheirOwnEncoding) {
+  ConversionOptions exact = Short();
+  exact.maxPerKeyword = 0;
+  ConversionOptions caseless = exact;
+  caseless.ignoreCase = true;
+  const struct {
+    const char* encoding;
+    std::string page;
+    std::vector<std::string> keywords;
+    std::string expected;
+    const ConversionOptions& options;
+  } cases[] = {
+      {"Shift_JIS", "<meta charset=shift_jis><p>私は東京に住んでいます。", {"東京", "住んで"},
+       "<meta charset=shift_jis><p>私は" + L("東京") + "に" + L("住んで") + "います。", exact},
+      {"EUC-JP", "<meta http-equiv=Content-Type content='text/html; charset=EUC-JP'>コンピューターを使う",
+       {"コンピューター"}, "<meta http-equiv=Content-Type content='text/html; charset=EUC-JP'>" + L("コンピューター") + "を使う",
+       exact},
+      // Latin-1 is read as windows-1252, as browsers do.
+      {"windows-1252", "<meta charset=iso-8859-1>Über die STRASSE zur ÉCOLE, ‘über’", {"über", "straße", "école"},
+       "<meta charset=iso-8859-1>" + L("Über") + " die " + L("STRASSE") + " zur " + L("ÉCOLE") + ", ‘" + L("über") + "’",
+       caseless},
+      {"windows-1252", "<meta charset=windows-1252>café caféine", {"café"},
+       "<meta charset=windows-1252>" + L("café") + " caféine", exact},
+      {"GBK", "<meta charset=gb2312>我住在东京。", {"东京"}, "<meta charset=gb2312>我住在" + L("东京") + "。", exact},
+      {"gb18030", "<meta charset=gb18030>我住在东京🎉", {"东京"}, "<meta charset=gb18030>我住在" + L("东京") + "🎉", exact},
+      {"Big5", "<meta charset=big5>我住在東京。", {"東京"}, "<meta charset=big5>我住在" + L("東京") + "。", exact},
+      {"EUC-KR", "<meta charset=euc-kr>서울에 삽니다 서울", {"서울"}, "<meta charset=euc-kr>서울에 삽니다 " + L("서울"), exact},
+      {"KOI8-R", "<meta charset=koi8-r>МОСКВА и Москва, Москвариум", {"москва"},
+       "<meta charset=koi8-r>" + L("МОСКВА") + " и " + L("Москва") + ", Москвариум", caseless},
+      {"ISO-8859-7", "<meta charset=iso-8859-7>ΛΌΓΟΣ λόγος", {"λόγος"},
+       "<meta charset=iso-8859-7>" + L("ΛΌΓΟΣ") + " " + L("λόγος"), caseless},
+      {"windows-874", "<meta charset=tis-620>ฉันชอบกินข้าวผัด", {"ข้าว"}, "<meta charset=tis-620>ฉันชอบกิน" + L("ข้าว") + "ผัด",
+       exact},
+      // UTF-16, by its byte order mark: the markup is written in UTF-16 too.
+      {"UTF-16LE", "\uFEFF<p>私は東京に住んでいます。", {"東京"}, "\uFEFF<p>私は" + L("東京") + "に住んでいます。", exact},
+      {"UTF-16BE", "\uFEFF<p>ΛΌΓΟΣ 🎉", {"λόγος"}, "\uFEFF<p>" + L("ΛΌΓΟΣ") + " 🎉", caseless},
+      // Nothing goes before the declaration, which must stay within a browser's reach.
+      {"windows-1252", "garden <meta charset=windows-1252> garden", {"garden"},
+       "garden <meta charset=windows-1252> " + L("garden"), exact},
+      {"UTF-8", "garden <meta charset=utf-8> garden", {"garden"}, "garden <meta charset=utf-8> " + L("garden"), exact},
+      // A page whose encoding text cannot be inserted into without changing other bytes
+      // is left as it is.
+      {"ISO-2022-JP", "<meta charset=iso-2022-jp>garden 東京", {"garden", "東京"}, "<meta charset=iso-2022-jp>garden 東京",
+       exact},
+  };
+  for (const auto& c : cases) {
+    const std::string page = support::Encoded(c.page, c.encoding);
+    EXPECT_EQ(Clean(page, c.keywords, {"u"}, c.options), support::Encoded(c.expected, c.encoding))
+        << c.encoding << ": " << c.page;
+  }
+
+  // A keyword the page's encoding cannot write is not looked for there, and said; a URL
+  // goes in with its characters outside ASCII percent-encoded (as a browser sends them
+  // from any page).
+  ConversionJob job;
+  job.keywords = {"東京", "Tokyo", "Straße"};
+  job.urls = {"https://x.org/café?q=東京"};
+  job.options = exact;
+  CleanLinker linker(job);
+  std::string out;
+  linker.Link("<meta charset=windows-1252>Tokyo, Stra\xDF" "e", "page.html", 0, SIZE_MAX, out);
+  const std::string link = "<a href=\"https://x.org/caf%C3%A9?q=%E6%9D%B1%E4%BA%AC\" data-quillmere>";
+  EXPECT_EQ(out, "<meta charset=windows-1252>" + link + "Tokyo</a>, " + link + "Stra\xDF" + "e</a>");
+  EXPECT_TRUE(linker.LastReading().decoded);
+  EXPECT_EQ(std::vector<std::uint32_t>(linker.LastReading().unwritableForms.begin(), linker.LastReading().unwritableForms.end()),
+            std::vector<std::uint32_t>{0});
+  // A second run over the output counts those links as links to that URL.
+  std::string again;
+  job.options.maxPerUrl = 2;
+  CleanLinker limited(job);
+  limited.Link(out, "page.html", 0, SIZE_MAX, again);
+  EXPECT_EQ(again, out);
+
+  // Bytes that are not valid in the encoding stay as they are; the rest is linked.
+  const std::string broken = support::Encoded("<meta charset=shift_jis>東京", "Shift_JIS") + "\xA0" +
+                             support::Encoded(" 東京\xE3", "Shift_JIS");
+  out.clear();
+  linker.Link(broken, "page.html", 0, SIZE_MAX, out);
+  EXPECT_TRUE(linker.LastReading().invalidBytes);
+  EXPECT_EQ(out, support::Encoded("<meta charset=shift_jis>" + L("東京", "https://x.org/caf%C3%A9?q=%E6%9D%B1%E4%BA%AC"),
+                                  "Shift_JIS") +
+                     "\xA0" + support::Encoded(" " + L("東京", "https://x.org/caf%C3%A9?q=%E6%9D%B1%E4%BA%AC"), "Shift_JIS"));
+}
+
 TEST(CleanLinkerTest, LimitsCountTheLinksAlreadyThere) {
   struct LimitCase {
     std::size_t perKeyword, perUrl, perFile;
@@ -335,6 +423,46 @@ TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnGeneratedPages) {
     job.options = RandomOptions(random);
     CheckProperties(page, job, static_cast<std::uint32_t>(random()), "round " + std::to_string(round) + ": " + ::testing::PrintToString(page));
   }
+}
+
+// The same on generated pages in other encodings, declared by a <meta> (or for UTF-16
+// by a byte order mark), their text put into that encoding and now and then bytes added
+// that are not valid in it; and each link holds exactly the bytes of its keyword.
+TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnPagesInOtherEncodings) {
+  std::mt19937 random(20260321);
+  const char* const encodings[] = {"Shift_JIS", "EUC-JP", "windows-1252", "GBK", "gb18030", "Big5",
+                                   "EUC-KR",    "KOI8-R", "ISO-8859-7",   "UTF-16LE", "UTF-16BE", "ISO-2022-JP"};
+  bool linkedAny = false;  // so that the property is not held by pages without links
+  for (int round = 0; round < 1500; ++round) {
+    const char* encoding = encodings[std::uniform_int_distribution<std::size_t>(0, std::size(encodings) - 1)(random)];
+    const bool wide = std::string_view(encoding).starts_with("UTF-16");
+    std::string page = support::Encoded((wide ? "\uFEFF" : "<meta charset=" + std::string(encoding) + ">") +
+                                            support::RandomPage(random),
+                                        encoding);
+    for (int bad = std::uniform_int_distribution<int>(-4, 2)(random); bad > 0; --bad) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(wide ? 2 : 0, page.size())(random);
+      page.insert(at, 1, static_cast<char>(std::uniform_int_distribution<int>(0x80, 0xFF)(random)));
+    }
+    if (support::Decoded(page, encoding).find("data-quillmere") != std::string::npos) continue;
+    ConversionJob job;
+    job.keywords = support::RandomKeywords(random, 8);
+    job.urls = {"/garden.html", "https://x.org/caf\u00E9?q=\u6771"};
+    job.options = RandomOptions(random);
+    const std::string what = std::string(encoding) + " round " + std::to_string(round) + ": " + ::testing::PrintToString(page);
+    CheckProperties(page, job, static_cast<std::uint32_t>(random()), what);
+    CleanLinker linker(job);
+    std::string out;
+    linker.Link(page, "page.html", 1, SIZE_MAX, out);
+    for (const CleanLinker::Inserted& link : linker.Links()) {
+      const std::size_t start = linker.PageOffset(link.start);
+      const std::string linked = page.substr(start, linker.PageOffset(link.end) - start);
+      if (!job.options.ignoreCase) {
+        ASSERT_EQ(support::Decoded(linked, encoding), linker.Forms().Texts()[link.form]) << what;
+      }
+      linkedAny |= linker.LastReading().decoded;
+    }
+  }
+  EXPECT_TRUE(linkedAny) << "no page in another encoding got a link";
 }
 
 // Unicode's canonical caseless form, NFD(casefold(NFD(text))), worked out the other way

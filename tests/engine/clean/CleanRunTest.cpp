@@ -9,9 +9,14 @@
 #include <map>
 #include <random>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "engine/ConversionRun.h"
+#include "engine/RunReport.h"
 #include "engine/run/FileKind.h"
 #include "engine/EInOutError.h"
+#include "tests/support/EncodedText.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/RecordingReporter.h"
@@ -126,6 +131,80 @@ TEST_F(CleanRunTest, SaysOnceWhatCannotBeLinked) {
   Run(job_);
   EXPECT_EQ(warnings_, std::vector<std::string>{});
   EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "garden seeds");
+}
+
+TEST_F(CleanRunTest, PagesInOtherEncodingsAreLinkedInTheirBytesAndReported) {
+  const std::string sjis = support::Encoded("<meta charset=shift_jis><body>東京タワー Tokyo", "Shift_JIS") + "\x80";
+  const std::string latin = "<meta charset=latin1><body>Tokyo \xE0 Paris";
+  const std::string jis = support::Encoded("<meta charset=iso-2022-jp><body>東京 Tokyo", "ISO-2022-JP");
+  WriteFile(temp_ / "src/a.htm", sjis);
+  WriteFile(temp_ / "src/b.htm", latin);
+  WriteFile(temp_ / "src/c.htm", jis);
+  WriteFile(temp_ / "src/d.htm", "<body>東京 Tokyo");
+  job_.fileNames = {"a.htm", "b.htm", "c.htm", "d.htm"};
+  job_.keywords = {"東京", "Tokyo", "à Paris"};
+  job_.urls = {"/u"};
+  job_.options.maxPerKeyword = 0;
+  RecordingReporter recorder;
+  RunControl control;
+  control.keepLinks = true;
+  const RunSummary summary = ConversionRun(job_, recorder, control);
+  const auto link = [](std::string_view text) { return "<a href=\"/u\" data-quillmere>" + std::string(text) + "</a>"; };
+  EXPECT_EQ(ReadFile(temp_ / "dst/a.htm"),
+            support::Encoded("<meta charset=shift_jis><body>" + link("東京") + "タワー " + link("Tokyo"), "Shift_JIS") + "\x80");
+  EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<meta charset=latin1><body>" + link("Tokyo") + " " + link("\xE0 Paris"));
+  EXPECT_EQ(ReadFile(temp_ / "dst/c.htm"), jis);
+
+  ASSERT_EQ(summary.files.size(), 4u);
+  EXPECT_EQ(summary.files[0].encoding, "Shift_JIS");
+  EXPECT_TRUE(summary.files[0].invalidBytes);
+  EXPECT_EQ(summary.files[1].encoding, "windows-1252");
+  EXPECT_EQ(summary.files[1].unwritableForms, 1u);
+  EXPECT_TRUE(summary.files[2].leftAsItIs);
+  EXPECT_EQ(summary.files[3].encoding, "");
+  // "à Paris" cannot be written in Shift_JIS, "東京" not in windows-1252.
+  EXPECT_EQ(summary.files[0].unwritableForms, 1u);
+  EXPECT_EQ(summary.unwritableForms, 2u);
+  EXPECT_EQ(summary.keywords[0].unwritableFiles, 1u);
+  EXPECT_EQ(summary.keywords[2].unwritableFiles, 1u);
+  // The report's link list gives each link in the page's text, as UTF-8, and says which
+  // forms a page could not hold.
+  const std::vector<LinkRecord>& sjisLinks = recorder.links["a.htm"];
+  ASSERT_EQ(sjisLinks.size(), 3u);
+  EXPECT_TRUE(sjisLinks[0].unwritable);
+  EXPECT_EQ(sjisLinks[1].context, "<meta charset=shift_jis><body>東京タワー Tokyo\uFFFD");
+  const std::vector<LinkRecord>& latinLinks = recorder.links["b.htm"];
+  ASSERT_EQ(latinLinks.size(), 3u);
+  EXPECT_TRUE(latinLinks[0].unwritable);
+  EXPECT_EQ(latinLinks[0].keyword, 0u);
+  std::ostringstream json;
+  WriteJsonReport(json, job_, summary);
+  const nlohmann::json report = nlohmann::json::parse(json.str());
+  EXPECT_EQ(report["totals"]["unwritableForms"], 2);
+  EXPECT_EQ(report["files"][0]["encoding"], "Shift_JIS");
+  EXPECT_EQ(report["files"][0]["invalidBytes"], true);
+  EXPECT_EQ(report["files"][1]["unwritableForms"], 1);
+  EXPECT_EQ(report["files"][2]["leftAsItIs"], true);
+  EXPECT_FALSE(report["files"][3].contains("encoding"));
+  EXPECT_EQ(report["keywords"][0]["unwritableFiles"], 1);
+  std::ostringstream csv;
+  CsvLinkReport rows(csv, job_);
+  rows.AddFile(summary.files[1], latinLinks);
+  EXPECT_EQ(csv.str(),
+            "file,line,keyword,url,context\r\n"
+            "b.htm,,東京,,(cannot be written in windows-1252)\r\n"
+            "b.htm,1,Tokyo,/u,<meta charset=latin1><body>Tokyo à Paris\r\n"
+            "b.htm,1,à Paris,/u,ta charset=latin1><body>Tokyo à Paris\r\n");
+  EXPECT_NE(RunDetailsText(job_, summary).find("b.htm (windows-1252, 1 keyword form it cannot write)"), std::string::npos);
+
+  // Unlinking reads each page as the run did and gives every source back.
+  ConversionJob unlink;
+  unlink.sourceFolder = temp_ / "dst";
+  unlink.fileNames = job_.fileNames;
+  unlink.destinationFolder = temp_ / "back";
+  unlink.options.mode = LinkingMode::kUnlink;
+  Run(unlink);
+  EXPECT_EQ(FolderBytes(temp_ / "back"), FolderBytes(temp_ / "src"));
 }
 
 TEST_F(CleanRunTest, APageLargerThanTheBudgetIsRefusedAndLeavesNothing) {
