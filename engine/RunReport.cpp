@@ -262,6 +262,15 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
     for (std::size_t i = 0; i < encoded.size() && i < kListedNames; ++i) text += encoded[i];
     if (encoded.size() > kListedNames) text += "  and " + std::to_string(encoded.size() - kListedNames) + " more\n";
   }
+  if (!summary.refused.empty()) {
+    text += "\nFiles refused, not converted (" + std::to_string(summary.refused.size()) + "):\n";
+    for (std::size_t i = 0; i < summary.refused.size() && i < kListedNames; ++i) {
+      text += "  " + summary.refused[i].name + " (" + summary.refused[i].reason + ")\n";
+    }
+    if (summary.refused.size() > kListedNames) {
+      text += "  and " + std::to_string(summary.refused.size() - kListedNames) + " more\n";
+    }
+  }
   if (!summary.skipped.empty()) {
     text += "\nFiles skipped, not converted (" + std::to_string(summary.skipped.size()) + "):\n";
     for (std::size_t i = 0; i < summary.skipped.size() && i < kListedNames; ++i) {

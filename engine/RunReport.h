@@ -42,7 +42,7 @@ class CsvLinkReport {
 std::string RunTotalsText(const RunSummary& summary);
 
 // The window's details after a run: the totals, the ten keywords linked most often, the
-// files with no links and the files skipped, each with its reason; after a failure, first the files finished before it.
+// files with no links, the files refused and the files skipped, each with its reason; after a failure, first the files finished before it.
 std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary);
 
 // "512 bytes", "4.1 KB", "12.3 MB", "1.5 GB" (powers of 1000).

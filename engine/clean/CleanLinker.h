@@ -146,7 +146,7 @@ class CleanLinker {
   std::size_t TextOffset(std::size_t at) const;
   const Unwritable& UnwritableIn(std::string_view encoding);
   void CountExistingLinks();
-  void MapFor(std::string_view page, std::string_view outputName, Heartbeat* heart);
+  void MapFor(std::string_view outputName, Heartbeat* heart);  // maps text_
   void FindOccurrences(std::string_view page, Heartbeat* heart);
   template <typename Run>
   void Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse);

@@ -147,8 +147,10 @@ TEST_F(TreeCliTest, ShardsOfATreeRunEqualOneRun) {
   fs::remove(site_ + "/out");
   const std::string options = "--recursive --copy-others --exclude drafts --seed 7 -k kw.txt -u url.txt ";
   for (const std::string mode : {"classic", "clean"}) {
-    RunOk(options + "--mode " + mode + " site " + Destination("one"));
-    RunOk(options + "--mode " + mode + " --write-plan plan site " + Destination("shards"));
+    // The single run stamps the batch that the plan gives its shards.
+    const std::string batch = mode == "clean" ? "--batch tree " : "";
+    RunOk(options + batch + "--mode " + mode + " site " + Destination("one"));
+    RunOk(options + batch + "--mode " + mode + " --write-plan plan site " + Destination("shards"));
     for (const char* shard : {"1/3", "2/3", "3/3"}) {
       RunOk(options + "--mode " + mode + " --plan plan --shard " + shard + " site shards");
     }

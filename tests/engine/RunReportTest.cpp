@@ -199,6 +199,32 @@ TEST(RunReportTest, SkippedFilesAreCountedAndNamedEverywhere) {
   EXPECT_EQ(RunDetailsText(job, summary).find("skipped"), std::string::npos);
 }
 
+TEST(RunReportTest, RefusedFilesAndTheBatchAreNamedEverywhere) {
+  const ConversionJob job = SmallJob();
+  RunSummary summary = SmallSummary();
+  summary.fileCount = 4;
+  summary.batch = "20261216T151000Z-s7";
+  summary.refused = {{3, "d.htm", "changed since the suggestions were made"}};
+  std::ostringstream out;
+  WriteJsonReport(out, job, summary);
+  const nlohmann::json report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["batch"], "20261216T151000Z-s7");
+  EXPECT_EQ(report["refused"],
+            nlohmann::json::parse(R"([{"name": "d.htm", "reason": "changed since the suggestions were made"}])"));
+  EXPECT_EQ(RunTotalsText(summary), "3 of 4 files, 1 refused, 4 links, 160 bytes read, 260 bytes written, 0.50 s");
+  const std::string details = RunDetailsText(job, summary);
+  EXPECT_EQ(details.substr(details.find("\nFiles refused")),
+            "\nFiles refused, not converted (1):\n  d.htm (changed since the suggestions were made)\n");
+  // Without either, the report has neither key.
+  summary.batch.clear();
+  summary.refused.clear();
+  std::ostringstream plain;
+  WriteJsonReport(plain, job, summary);
+  const nlohmann::json without = nlohmann::json::parse(plain.str());
+  EXPECT_FALSE(without.contains("batch"));
+  EXPECT_FALSE(without.contains("refused"));
+}
+
 TEST(RunProgressTest, BytesFilesAndTheFileInHand) {
   RunProgress progress;
   progress.RunStarted(4, 1000);

@@ -73,6 +73,8 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
   job.keywords = support::RandomKeywords(random, 8);
   job.urls = {"https://a.example/", "/x.htm", "u"};
   job.seed = static_cast<std::uint32_t>(random());
+  // One batch for the run and its plan's shards, made at other times.
+  job.batch = "tree";
   const int pages = std::uniform_int_distribution<int>(1, 12)(random);
   for (int i = 0; i < pages; ++i) {
     const std::string& folder = folders[random() % folders.size()];
@@ -124,6 +126,7 @@ TEST_P(TreeRunTest, PropertiesHoldOnGeneratedSites) {
   Run(kept);
   ConversionJob unlink = kept;
   unlink.options.mode = LinkingMode::kUnlink;
+  unlink.batch.clear();  // every mark
   unlink.sourceFolder = kept.destinationFolder;
   unlink.destinationFolder = temp_ / "back";
   Run(unlink);

@@ -40,6 +40,8 @@ class CleanRunTest : public ::testing::Test {
     job_.options.mode = LinkingMode::kClean;
     job_.options.onlyWithinBody = true;
     job_.seed = 99;
+    // Runs compared with each other stamp one batch, whenever they start.
+    job_.batch = "clean";
   }
 
   void Run(ConversionJob& job) {
