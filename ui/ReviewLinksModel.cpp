@@ -101,8 +101,9 @@ QVariant ReviewLinksModel::data(const QModelIndex& index, int role) const {
           return index.column() == kUrl || index.column() == kFile ? data(index, Qt::DisplayRole) : QVariant();
       }
     case Qt::ForegroundRole:
-      // What the run itself would leave unlinked is greyed, ticked or not.
-      if (!skipped) return {};
+      // What the run itself would leave unlinked is greyed, ticked or not; its box is
+      // not, for it can be ticked like any other.
+      if (!skipped || index.column() == kLink) return {};
       return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
     case Qt::TextAlignmentRole:
       if (index.column() == kLine) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
