@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     plan.Apply(job);
     if (!plan.WritePlanInstead(job)) {
       // Mistakes a user would want to hear about; scripts rely on the run going on.
-      for (const quillmere::RunFinding& finding : quillmere::CheckBeforeRun(job, jobOptions.Filter())) {
+      for (const quillmere::RunFinding& finding :
+           quillmere::CheckBeforeRun(job, jobOptions.Filter(), jobOptions.LeftInSubfolders(job))) {
         // The folders were checked before listing; one that changed since still stops.
         if (finding.Stops()) return FolderRefusedExit(finding.message);
         output.ShowWarning(finding.message);

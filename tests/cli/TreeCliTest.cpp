@@ -181,6 +181,24 @@ TEST_F(TreeCliTest, DryRunCreatesNoFolder) {
   EXPECT_EQ(Run("--recursive --dry-run -k kw.txt -u url.txt site out").exitCode, 1);
 }
 
+TEST_F(TreeCliTest, TheChecksSpeakOfTheTree) {
+  // A flat run hears what it leaves in the sub-folders.
+  const CliResult flat = RunOk("-k kw.txt -u url.txt site " + Destination("flat"));
+  EXPECT_NE(flat.err.find("warning: 6 files in 4 sub-folders match the filter but will not be converted: blog/, "
+                          "blog/2024/, drafts/ and shop/."),
+            std::string::npos)
+      << flat.err;
+  EXPECT_EQ(RunOk("--recursive -k kw.txt -u url.txt site " + Destination("tree")).err.find("sub-folders match"),
+            std::string::npos);
+
+  // A tree run into a folder that holds its source would read its own outputs: refused
+  // before anything is written.
+  const CliResult above = Run("--recursive -k kw.txt -u url.txt site .");
+  EXPECT_EQ(above.exitCode, 2);
+  EXPECT_NE(above.err.find("The destination folder holds the source folder"), std::string::npos) << above.err;
+  EXPECT_FALSE(fs::exists(root_ + "/index.html"));
+}
+
 TEST_F(TreeCliTest, MistakesInTheOptions) {
   struct Case {
     const char* arguments;

@@ -405,9 +405,11 @@ void LinkOptionsTest::settingsReachTheRun() {
   Click(form->CheckBox5);
   expected.insertLineBreaks = true;
 
-  const QList<uitest::SeenBox> boxes = ClickStart(form);
-  QCOMPARE(boxes.size(), 1);
-  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  // Without the sub-folders, the question before the run names the page left in blog/.
+  const QList<uitest::SeenBox> boxes = ClickStart(form, expected.recursive ? QMessageBox::NoButton : QMessageBox::Yes);
+  QCOMPARE(boxes.size(), expected.recursive ? 1 : 2);
+  if (!expected.recursive) QVERIFY2(boxes[0].text.contains(QStringLiteral("blog/")), qPrintable(boxes[0].text));
+  QCOMPARE(boxes.last().text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(expected));
   // The tree settings decide which files the job holds.
@@ -549,7 +551,8 @@ void LinkOptionsTest::unlinkGivesThePagesBack() {
     Click(dialog->CleanMode);
     QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
   }));
-  QCOMPARE(ClickStart(form).last().text, QStringLiteral("Operation Accomplished!"));
+  // (The question about the page left in blog/ answered yes.)
+  QCOMPARE(ClickStart(form, QMessageBox::Yes).last().text, QStringLiteral("Operation Accomplished!"));
   QVERIFY(uitest::ReadFile(OnDesktop("out/page.html")).contains("data-quillmere"));
 
   // "Unlink..." from out/ into back/ takes them out again.
