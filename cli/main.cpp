@@ -24,6 +24,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/RunChecks.h"
 #include "engine/RunSummary.h"
+#include "engine/SiteMap.h"
 
 int main(int argc, char** argv) {
   // Names sort by the user's locale, as in the window.
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
   try {
     jobOptions.ListFiles(job, doing);
     plan.Apply(job);
+    // Pages linked to each other go by the names read from them (a plan brings its own),
+    // which the report needs too.
+    if (job.options.linkPages && job.options.mode == quillmere::LinkingMode::kClean && !job.site) {
+      doing = "reading the names of the pages in " + job.sourceFolder;
+      job.site = quillmere::ReadSiteMap(job);
+      doing.clear();
+    }
     if (!plan.WritePlanInstead(job)) {
       // Mistakes a user would want to hear about; scripts rely on the run going on.
       for (const quillmere::RunFinding& finding :

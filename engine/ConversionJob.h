@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/ConversionOptions.h"
+#include "engine/SiteMap.h"
 
 namespace quillmere {
 
@@ -43,6 +45,9 @@ struct ConversionJob {
   // Per file of fileNames, the generator state it starts from, as a plan gives them
   // (RunPlan); empty: worked out from the seed, as usual.
   std::vector<std::uint32_t> startStates;
+  // With options.linkPages: the names of the run's pages (ReadSiteMap, or a plan's);
+  // unset: the run reads them when it starts.
+  std::shared_ptr<const SiteMap> site;
 };
 
 // Where the window and the command line keep compiled keyword lists:

@@ -176,6 +176,7 @@ struct CleanLinker::Prepared {
   std::unordered_map<std::string, std::uint32_t> urlByAddress;     // as typed, and as we write it
   std::vector<std::string> openingTags;                            // per URL line, "<a href=...>"
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
+  std::string linkTail;                                            // what follows a link's address
   RenamedAddresses renamed;
   std::string lineBreak;
   std::vector<std::string> warnings;
@@ -183,32 +184,50 @@ struct CleanLinker::Prepared {
 
 namespace {
 
-// The written forms as the index searches them: under ignoreCase in their caseless form,
-// in which the index ignores only the case of ASCII letters.
-std::vector<std::string> SearchedForms(const KeywordForms& forms, bool ignoreCase, CaselessText& caseless) {
-  if (!ignoreCase) return forms.Texts();
+// The written forms as the index searches them, then the names of the site's pages:
+// under ignoreCase in their caseless form, in which the index ignores only the case of
+// ASCII letters.
+std::vector<std::string> SearchedForms(const KeywordForms& forms, const PageLinks* pages, bool ignoreCase,
+                                       CaselessText& caseless) {
+  if (!ignoreCase && pages == nullptr) return forms.Texts();
   std::vector<std::string> searched;
-  searched.reserve(forms.Texts().size());
-  for (const std::string& text : forms.Texts()) searched.push_back(caseless.Form(text));
+  searched.reserve(forms.Texts().size() + (pages ? pages->Site().keywords.size() : 0));
+  for (const std::string& text : forms.Texts()) searched.push_back(ignoreCase ? caseless.Form(text) : text);
+  if (pages != nullptr) {
+    for (const SiteKeyword& name : pages->Site().keywords) {
+      searched.push_back(ignoreCase ? caseless.Form(name.text) : name.text);
+    }
+  }
   return searched;
+}
+
+// The site's pages of `job`, when it links them to each other.
+std::shared_ptr<const PageLinks> PagesOf(const ConversionJob& job) {
+  if (!job.options.linkPages || !job.site) return nullptr;
+  return std::make_shared<const PageLinks>(job.site, job.options);
 }
 
 }  // namespace
 
 CleanLinker::CleanLinker(const ConversionJob& job)
-    : forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
-      index_(SearchedForms(*forms_, job.options.ignoreCase, caseless_), job.options.ignoreCase) {
+    : pages_(PagesOf(job)),
+      firstPageName_(static_cast<std::uint32_t>(job.keywords.size())),
+      forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
+      index_(SearchedForms(*forms_, pages_.get(), job.options.ignoreCase, caseless_), job.options.ignoreCase) {
   auto prepared = std::make_shared<Prepared>(job);
   const ConversionOptions& options = job.options;
 
   // Equal forms are one distinct form of the index, which stands for the line of the
-  // first of them (so a typed form wins over a generated one).
+  // first of them (so a typed form wins over a generated one, and the user's keyword
+  // over a page's name). The site's names come after the forms, one line each.
+  const std::size_t forms = forms_->Size();
   for (std::uint32_t k = 0; k < index_.DistinctCount(); ++k) {
     const std::uint32_t form = index_.Positions(k)[0];
-    const std::uint32_t line = forms_->Line(form);
+    const std::uint32_t line =
+        form < forms ? forms_->Line(form) : firstPageName_ + static_cast<std::uint32_t>(form - forms);
     prepared->lineOf.push_back(line);
     prepared->formOf.push_back(form);
-    const std::string& text = forms_->Texts()[form];
+    const std::string& text = form < forms ? forms_->Texts()[form] : pages_->Site().keywords[form - forms].text;
     prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(caseless_.Form(text)) : text, line);
   }
 
@@ -225,6 +244,7 @@ CleanLinker::CleanLinker(const ConversionJob& job)
   }
   if (options.markLinks) tail += " data-quillmere";
   tail += ">";
+  prepared->linkTail = tail;
   std::unordered_map<std::string_view, std::uint32_t> distinctUrl;
   for (std::uint32_t u = 0; u < job.urls.size(); ++u) {
     const std::string& url = job.urls[u];
@@ -254,18 +274,27 @@ CleanLinker::CleanLinker(const ConversionJob& job)
     }
   }
   prepared_ = std::move(prepared);
-  keywordLinks_.assign(job.keywords.size(), 0);
-  chosenUrl_.assign(job.keywords.size(), kUnknown);
+  const std::size_t lines = job.keywords.size() + (pages_ ? pages_->Site().keywords.size() : 0);
+  keywordLinks_.assign(lines, 0);
+  chosenUrl_.assign(lines, kUnknown);
   urlLinks_.assign(prepared_->distinctUrls, 0);
+  if (pages_) {
+    pageNew_.assign(pages_->PageCount(), 0);
+    pageExisting_.assign(pages_->PageCount(), 0);
+  }
 }
 
 CleanLinker::CleanLinker(const CleanLinker& other)
     : prepared_(other.prepared_),
+      pages_(other.pages_),
+      firstPageName_(other.firstPageName_),
       forms_(other.forms_),
       index_(other.index_),
       keywordLinks_(other.keywordLinks_.size(), 0),
       urlLinks_(other.urlLinks_.size(), 0),
-      chosenUrl_(other.chosenUrl_.size(), kUnknown) {}
+      chosenUrl_(other.chosenUrl_.size(), kUnknown),
+      pageNew_(other.pageNew_.size(), 0),
+      pageExisting_(other.pageExisting_.size(), 0) {}
 
 CleanLinker::~CleanLinker() = default;
 
@@ -277,8 +306,11 @@ void CleanLinker::ResetFileState() {
     chosenUrl_[k] = kUnknown;
   }
   for (const std::uint32_t u : touchedUrls_) urlLinks_[u] = 0;
+  for (const std::uint32_t p : touchedPages_) pageNew_[p] = pageExisting_[p] = 0;
   touchedKeywords_.clear();
   touchedUrls_.clear();
+  touchedPages_.clear();
+  pageTallies_.clear();
   fileLinks_ = 0;
   links_.clear();
 }
@@ -299,6 +331,13 @@ void CleanLinker::CountExistingLinks() {
       const auto url = prepared.urlByAddress.find(std::string(anchor.href));
       if (url != prepared.urlByAddress.end()) {
         if (urlLinks_[url->second]++ == 0) touchedUrls_.push_back(url->second);
+        counted = true;
+      }
+      // A link to another page of the site counts for that page, as its URL.
+      const std::uint32_t page =
+          pages_ && !baseElsewhere_ ? pages_->PageLinkedBy(anchor.href, outputName_) : kNoPage;
+      if (page != kNoPage) {
+        if (pageExisting_[page]++ == 0) touchedPages_.push_back(page);
         counted = true;
       }
     }
@@ -416,6 +455,29 @@ std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
   return url;
 }
 
+PageLinks::Refusal CleanLinker::PageLinkRefusal(std::uint32_t line, std::uint32_t page, bool insideOwnName) const {
+  using Refusal = PageLinks::Refusal;
+  const SiteKeyword& name = pages_->Site().keywords[line - firstPageName_];
+  if (thisPage_ != kNoPage && std::binary_search(name.pages.begin(), name.pages.end(), thisPage_)) {
+    return page == thisPage_ ? Refusal::kSelfLink : Refusal::kOwnName;
+  }
+  // Two sources written to one output are one page.
+  if (page != kNoPage && pages_->Output(page) == outputName_) return Refusal::kSelfLink;
+  if (insideOwnName) return Refusal::kOwnName;
+  if (page == kNoPage) return Refusal::kAmbiguous;
+  if (baseElsewhere_) return Refusal::kBaseElsewhere;
+  if (pageNew_[page] >= pages_->Allowed(thisPage_, page)) return Refusal::kCapped;
+  return Refusal::kNone;
+}
+
+void CleanLinker::TallyPageLinks() {
+  if (thisPage_ == kNoPage) return;
+  std::sort(touchedPages_.begin(), touchedPages_.end());
+  for (const std::uint32_t page : touchedPages_) {
+    pageTallies_.push_back({thisPage_, page, pageNew_[page], pageExisting_[page]});
+  }
+}
+
 bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   const ConversionOptions& options = prepared_->job.options;
   if (options.maxPerKeyword != 0 && keywordLinks_[keyword] >= options.maxPerKeyword) return false;
@@ -434,24 +496,45 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   fileState_ = fileState;
   // URLs that would link the page to itself.
   outputName_ = outputName;
+  thisPage_ = pages_ ? pages_->PageAt(outputName) : kNoPage;
   // A tree run's page is named by its path; URLs are matched by the file's own name.
   const std::size_t slash = outputName.rfind('/');
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
   MapPage(page, prepared_->job.options, map_, heart ? &mapping : nullptr);
+  baseElsewhere_ = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
   CountExistingLinks();
   FindOccurrences(page, heart ? &finding : nullptr);
   Pulse pulse(heart ? &choosing : nullptr, page.size());
 
-  const std::size_t maxPerFile = prepared_->job.options.maxPerFile;
-  std::size_t linkedTo = 0;  // end of the last link
+  const ConversionOptions& options = prepared_->job.options;
+  const std::size_t maxPerFile = options.maxPerFile;
+  std::size_t linkedTo = 0;   // end of the last link
+  std::size_t ownNameTo = 0;  // end of the last of the page's own names met
   for (const Occurrence& occurrence : candidates_) {
     pulse.At(occurrence.start);
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) break;
     if (occurrence.start < linkedTo) continue;
     // Every form of a keyword line shares the line's limit and URL.
     const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
+    if (line >= firstPageName_) {
+      // A page's name: it links to its page, by the address from this one.
+      const std::uint32_t to = pages_->Site().keywords[line - firstPageName_].page;
+      const PageLinks::Refusal refusal = PageLinkRefusal(line, to, occurrence.start < ownNameTo);
+      if (refusal == PageLinks::Refusal::kSelfLink || refusal == PageLinks::Refusal::kOwnName) {
+        ownNameTo = std::max(ownNameTo, occurrence.end);
+      }
+      if (refusal != PageLinks::Refusal::kNone) continue;
+      if (options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword) continue;
+      if (options.maxPerUrl != 0 && pageNew_[to] + pageExisting_[to] >= options.maxPerUrl) continue;
+      links_.push_back({occurrence.start, occurrence.end, line, kNoUrl, prepared_->formOf[occurrence.keyword], to});
+      if (keywordLinks_[line]++ == 0 && chosenUrl_[line] == kUnknown) touchedKeywords_.push_back(line);
+      if (pageNew_[to]++ == 0 && pageExisting_[to] == 0) touchedPages_.push_back(to);
+      ++fileLinks_;
+      linkedTo = occurrence.end;
+      continue;
+    }
     const std::uint32_t url = UrlFor(line);
     if (url == kNoUrl || !WithinLimits(line, url)) continue;
     links_.push_back({occurrence.start, occurrence.end, line, url, prepared_->formOf[occurrence.keyword]});
@@ -460,6 +543,7 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     ++fileLinks_;
     linkedTo = occurrence.end;
   }
+  TallyPageLinks();
   Write(page, limit, out, heart ? &writing : nullptr);
   return links_.size();
 }
@@ -481,9 +565,16 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   Pulse gathered(heart ? &gathering : nullptr, page.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
+  std::vector<std::string> pageTags;  // the opening tags of links to pages of the site
+  pageTags.reserve(links_.size());    // never grows past this, so the views stay valid
   for (const auto& link : links_) {
     gathered.At(link.start);
-    edits.push_back({link.start, 0, 2, prepared.openingTags[link.url]});
+    if (link.page != kNoPage) {
+      pageTags.push_back("<a href=\"" + EscapeAttribute(pages_->Address(outputName_, link.page)) + prepared.linkTail);
+      edits.push_back({link.start, 0, 2, pageTags.back()});
+    } else {
+      edits.push_back({link.start, 0, 2, prepared.openingTags[link.url]});
+    }
     edits.push_back({link.end, 0, 0, "</a>"});
   }
   const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());

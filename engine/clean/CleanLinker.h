@@ -2,7 +2,9 @@
 // Links one page the clean way: keywords only in the text a reader sees (see PageMap),
 // whole words in every script, under ignoreCase Unicode's caseless matching (see
 // CaselessText), never cutting a character or a reference, leftmost first and the longest at one place, within the per-file limits,
-// with links already in the page counted; every other byte stays as it was.
+// with links already in the page counted; every other byte stays as it was. With
+// options.linkPages the names of the site's pages (job.site) are keywords too, after the
+// keyword lines, each linking to its page by a relative address (see PageLinks).
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "engine/keywords/KeywordForms.h"
 #include "engine/keywords/KeywordIndex.h"
 #include "engine/clean/CaselessText.h"
+#include "engine/clean/PageLinks.h"
 #include "engine/clean/PageMap.h"
 
 namespace quillmere {
@@ -43,18 +46,32 @@ class CleanLinker {
 
   // The links the last Link() inserted, in page order: the page's bytes [start, end)
   // went into a link for the keyword at list position `keyword` to URL line `url`,
-  // found as its written form `form` (see Forms()).
+  // found as its written form `form` (see Forms()). A link to a page of the site has
+  // `keyword` FirstPageName() + its place in SiteMap::keywords, no URL line (kNoUrl) and
+  // the page in `page`.
   struct Inserted {
     std::size_t start;
     std::size_t end;
     std::uint32_t keyword;
     std::uint32_t url;
     std::uint32_t form;
+    std::uint32_t page = kNoPage;
   };
   const std::vector<Inserted>& Links() const { return links_; }
 
-  // The written forms searched for, with the keyword line each stands for.
+  // The written forms searched for, with the keyword line each stands for (the site's
+  // names are not among them).
   const KeywordForms& Forms() const { return *forms_; }
+
+  // The keyword number of the site's first name: the number of keyword lines.
+  std::uint32_t FirstPageName() const { return firstPageName_; }
+  // The site's pages, when the run links them to each other; else null.
+  const std::shared_ptr<const PageLinks>& Pages() const { return pages_; }
+  // Takes `pages` instead (the same site with its cap decided); before any copy is made.
+  void UsePages(std::shared_ptr<const PageLinks> pages) { pages_ = std::move(pages); }
+  // The links between the last page linked and the other pages of the site, those it had
+  // and those inserted, by page (empty when the page is none of the site's).
+  const std::vector<PageLinkTally>& PageTallies() const { return pageTallies_; }
 
  private:
   struct Prepared;
@@ -65,6 +82,13 @@ class CleanLinker {
   };
 
   void CountExistingLinks();
+  // Whether the name of keyword line `line` (a page name), found on the page being
+  // linked, may link to `page` there: every reason a page name is not linked is decided
+  // here.
+  // `insideOwnName`: the occurrence lies within an occurrence of one of the page's own
+  // names, which stay as they are.
+  PageLinks::Refusal PageLinkRefusal(std::uint32_t line, std::uint32_t page, bool insideOwnName) const;
+  void TallyPageLinks();
   void FindOccurrences(std::string_view page, Heartbeat* heart);
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
@@ -72,6 +96,8 @@ class CleanLinker {
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;
+  std::shared_ptr<const PageLinks> pages_;
+  std::uint32_t firstPageName_ = 0;
   // The index searches written forms; limits, URLs and reports go by keyword line.
   std::shared_ptr<const KeywordForms> forms_;
   CaselessText caseless_;  // before index_, which is built from its forms
@@ -92,6 +118,13 @@ class CleanLinker {
   std::vector<std::uint32_t> touchedKeywords_;
   std::vector<std::uint32_t> touchedUrls_;
   std::size_t fileLinks_ = 0;
+  // Per page, with the site's pages linked to each other.
+  std::uint32_t thisPage_ = kNoPage;   // the page being linked
+  bool baseElsewhere_ = false;         // its <base href> leads away from its folder
+  std::vector<std::uint32_t> pageNew_;       // per page: links inserted to it
+  std::vector<std::uint32_t> pageExisting_;  // per page: links to it already there
+  std::vector<std::uint32_t> touchedPages_;
+  std::vector<PageLinkTally> pageTallies_;
 };
 
 }  // namespace quillmere

@@ -17,6 +17,7 @@ void LinkCounter::BeginFile() {
   total_ = 0;
   line_ = 0;
   records_.clear();
+  pageLinks_.clear();
 }
 
 void LinkCounter::Add(std::uint32_t keyword, std::uint64_t links) {
@@ -45,6 +46,8 @@ LinkCounter::FileLinks LinkCounter::TakeFile() {
   for (const std::uint32_t keyword : touched_) links.perKeyword.emplace_back(keyword, inFile_[keyword]);
   links.records = std::move(records_);
   records_ = {};
+  links.pageLinks = std::move(pageLinks_);
+  pageLinks_ = {};
   BeginFile();
   return links;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ class LinkCounter {
     std::uint64_t total = 0;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> perKeyword;  // by list position, only those linked
     std::vector<LinkRecord> records;                                  // in the order they were made
+    std::vector<PageLinkTally> pageLinks;                             // to other pages of the site
   };
 
   // Forgets everything of the previous file; the next line is line 1.
@@ -40,6 +42,9 @@ class LinkCounter {
   void Record(std::uint32_t keyword, std::uint32_t url, std::string_view text, std::size_t at, std::size_t length,
               std::string_view form = {}, bool generated = false);
 
+  // The file is a page of the site, with these links to its other pages.
+  void AddPageLinks(std::span<const PageLinkTally> links) { pageLinks_.assign(links.begin(), links.end()); }
+
   // Hands over what the file got and begins the next one.
   FileLinks TakeFile();
 
@@ -50,6 +55,7 @@ class LinkCounter {
   std::uint64_t line_ = 0;
   bool keepRecords_;
   std::vector<LinkRecord> records_;
+  std::vector<PageLinkTally> pageLinks_;
 };
 
 }  // namespace quillmere
