@@ -7,7 +7,7 @@ namespace {
 
 bool Unreserved(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  static constexpr std::string_view kKept = "-._~!$&'()*+,;=@";
+  static constexpr std::string_view kKept = "-._~!$()*+,;=@";
   return kKept.find(static_cast<char>(c)) != std::string_view::npos;
 }
 

@@ -11,8 +11,8 @@ namespace quillmere {
 
 // The relative address that names `to` from a page at `from`: "../" up to the folder
 // both lie in, then the rest of `to`, every byte other than letters, digits and
-// "-._~!$&'()*+,;=@" of a path part percent-encoded (so ":" never reads as a scheme and
-// "?" and "#" never end the path).
+// "-._~!$()*+,;=@" of a path part percent-encoded (so ":" never reads as a scheme, "?"
+// and "#" never end the path, and no "&" or quote needs escaping in an attribute).
 std::string RelativeAddress(std::string_view from, std::string_view to);
 
 // The file of the site that `address`, written in the page at `from`, names: resolved

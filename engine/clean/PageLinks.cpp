@@ -13,6 +13,9 @@ PageLinks::PageLinks(std::shared_ptr<const SiteMap> site, const ConversionOption
     outputs_.push_back(OutputName(site_->pages[p].name, options.convertToHtml));
     pageAt_.try_emplace(outputs_.back(), p);
   }
+  // A link written before the run names the page by its source (which the run renames
+  // after, see RenamedAddresses).
+  for (std::uint32_t p = 0; p < site_->pages.size(); ++p) pageAt_.try_emplace(site_->pages[p].name, p);
 }
 
 std::uint32_t PageLinks::PageAt(std::string_view output) const {

@@ -35,7 +35,7 @@ class PageLinks {
   const SiteMap& Site() const { return *site_; }
   std::shared_ptr<const SiteMap> SharedSite() const { return site_; }
 
-  // The page written to `output`, or kNoPage.
+  // The page written to `output`, or else whose source is `output`, or kNoPage.
   std::uint32_t PageAt(std::string_view output) const;
   const std::string& Output(std::uint32_t page) const { return outputs_[page]; }
   std::size_t PageCount() const { return outputs_.size(); }
@@ -52,7 +52,7 @@ class PageLinks {
  private:
   std::shared_ptr<const SiteMap> site_;
   std::vector<std::string> outputs_;
-  std::unordered_map<std::string, std::uint32_t> pageAt_;  // output -> first page written there
+  std::unordered_map<std::string, std::uint32_t> pageAt_;  // output, then source -> first such page
 };
 
 // The allowances of a cap of `cap` links to one page, decided in run order: `tallies`
