@@ -463,7 +463,7 @@ PageLinks::Refusal CleanLinker::PageLinkRefusal(std::uint32_t line, std::uint32_
   }
   // Two sources written to one output are one page.
   if (page != kNoPage && pages_->Output(page) == outputName_) return Refusal::kSelfLink;
-  if (insideOwnName) return Refusal::kOwnName;
+  if (insideOwnName) return Refusal::kInsideOwnName;
   if (page == kNoPage) return Refusal::kAmbiguous;
   if (baseElsewhere_) return Refusal::kBaseElsewhere;
   if (pageNew_[page] >= pages_->Allowed(thisPage_, page)) return Refusal::kCapped;
@@ -522,6 +522,7 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
       // A page's name: it links to its page, by the address from this one.
       const std::uint32_t to = pages_->Site().keywords[line - firstPageName_].page;
       const PageLinks::Refusal refusal = PageLinkRefusal(line, to, occurrence.start < ownNameTo);
+      // The page's own name stays as it is: no other page's name is linked inside it.
       if (refusal == PageLinks::Refusal::kSelfLink || refusal == PageLinks::Refusal::kOwnName) {
         ownNameTo = std::max(ownNameTo, occurrence.end);
       }

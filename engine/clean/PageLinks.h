@@ -24,6 +24,7 @@ class PageLinks {
     kNone,
     kSelfLink,       // the name is the page's own and links to the page itself
     kOwnName,        // the page has the name too, which links to another page
+    kInsideOwnName,  // the occurrence lies within one of the page's own names
     kAmbiguous,      // several pages have the name; it links to none of them
     kBaseElsewhere,  // the page's <base href> leads elsewhere: no address would resolve
     kCapped,         // the page has added all the links to that page it may

@@ -86,8 +86,10 @@ TEST_F(LinkPagesTest, TheRulesOnASmallSite) {
   WriteFile(temp_ / "site/peppers.htm", page("Peppers", "<h1>Tomatoes</h1>Peppers near Raised Beds."));
   WriteFile(temp_ / "site/far.htm",
             page("Far Away", "Raised Beds, from elsewhere.", "<base href=\"https://elsewhere.example/\">"));
+  // A name found inside another page's own name, "Raised Beds".
+  WriteFile(temp_ / "site/small.htm", page("Beds", "Beds for a balcony."));
   ConversionJob job = Job("site", "out");
-  job.fileNames = {"beds/index.htm", "compost.htm", "far.htm", "index.htm", "peppers.htm", "tomatoes.htm"};
+  job.fileNames = {"beds/index.htm", "compost.htm", "far.htm", "index.htm", "peppers.htm", "tomatoes.htm", "small.htm"};
   job.options.convertToHtml = true;
   job.options.onlyWithinBody = false;
   const RunSummary summary = Run(job);
@@ -98,10 +100,12 @@ TEST_F(LinkPagesTest, TheRulesOnASmallSite) {
   // name does not, nor does a name inside it.
   EXPECT_EQ(InsertedLinks(out.at("index.html")),
             (Links{{"beds/index.html", "Raised Beds"}, {"compost.html", "Compost Basics"}}));
-  // An existing link to a page counts: Compost Basics is linked there already.
+  // An existing link to a page counts: Compost Basics is linked there already; "Beds"
+  // inside the page's own name stays as it is.
   EXPECT_EQ(InsertedLinks(out.at("beds/index.html")), Links{});
   EXPECT_NE(out.at("beds/index.html").find("<a href=\"../compost.html\">Compost Basics</a>"), std::string::npos);
-  EXPECT_EQ(InsertedLinks(out.at("compost.html")), (Links{{"beds/index.html", "Raised Beds"}}));
+  // One link per name: the second "Raised Beds" is not linked, so its "Beds" is.
+  EXPECT_EQ(InsertedLinks(out.at("compost.html")), (Links{{"beds/index.html", "Raised Beds"}, {"small.html", "Beds"}}));
   // "Tomatoes" is the title of one page and the heading of another: ambiguous.
   EXPECT_EQ(InsertedLinks(out.at("tomatoes.html")), (Links{{"beds/index.html", "Raised Beds"}}));
   EXPECT_EQ(InsertedLinks(out.at("peppers.html")), (Links{{"beds/index.html", "Raised Beds"}}));
@@ -116,7 +120,7 @@ TEST_F(LinkPagesTest, TheRulesOnASmallSite) {
   for (const PageLinkTally& link : summary.pageLinks) between[{link.from, link.to}] = {link.inserted, link.existing};
   EXPECT_EQ(between.at({0, 1}), std::make_pair(0u, 1u));  // beds -> compost, already there
   EXPECT_EQ(between.at({3, 0}), std::make_pair(1u, 0u));  // index -> beds
-  EXPECT_EQ(summary.links, 5u);
+  EXPECT_EQ(summary.links, 6u);
 
   // With the first of an ambiguous name's pages in run order winning (peppers.htm), and
   // two links to a page at most, counted in run order with the one already there: the
@@ -126,7 +130,8 @@ TEST_F(LinkPagesTest, TheRulesOnASmallSite) {
   job.destinationFolder = temp_ / "capped";
   Run(job);
   const Tree capped = TreeBytes(job.destinationFolder);
-  EXPECT_EQ(InsertedLinks(capped.at("compost.html")), (Links{{"beds/index.html", "Raised Beds"}}));
+  EXPECT_EQ(InsertedLinks(capped.at("compost.html")),
+            (Links{{"beds/index.html", "Raised Beds"}, {"small.html", "Beds"}}));
   EXPECT_EQ(InsertedLinks(capped.at("index.html")),
             (Links{{"beds/index.html", "Raised Beds"}, {"compost.html", "Compost Basics"}, {"peppers.html", "Tomatoes"}}));
   EXPECT_EQ(InsertedLinks(capped.at("peppers.html")), Links{});
