@@ -11,7 +11,8 @@
 # for the first table; its tree/ folder, which bench/real_corpus.sh writes (Python's
 # documentation as it is installed), is linked for the second (left out without one).
 # RUNS (default 5) runs make a median; peak memory is the largest resident set
-# /usr/bin/time saw. TREE_PAGES (default 100000) is the size of the largest generated
+# /usr/bin/time saw; CPU time is user and system time together, which other work on a
+# shared machine disturbs less than the wall time. TREE_PAGES (default 100000) is the size of the largest generated
 # tree. BUILD_DIR names a build to measure instead of building build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,28 +34,30 @@ if [ ! -f "$corpus/urls.txt" ]; then
   "$build/bench/make_corpus" /usr/share/dict/american-english "$corpus"
 fi
 
-# Prints "SECONDS PEAK_KB" for one run of the command into an emptied $work/out.
+# Prints "MICROSECONDS PEAK_KB CPU_SECONDS" for one run of the command into an emptied
+# $work/out.
 time_once() {
   rm -rf "$work/out" && mkdir "$work/out"
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  /usr/bin/time -f "%M %U %S" -o "$work/mem" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
   end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 )) $(tail -1 "$work/mem")"
+  echo "$(( (end - start) / 1000 )) $(tail -1 "$work/mem" | awk '{ printf "%d %.2f", $1, $2 + $3 }')"
 }
 
-# Prints "MEDIAN_SECONDS PEAK_KB" over $runs runs, after one warm-up run.
+# Prints "MEDIAN_SECONDS PEAK_KB MEDIAN_CPU_SECONDS" over $runs runs, after one warm-up run.
 time_median() {
   time_once "$@" >/dev/null
-  local i line times=() peak=0
+  local i wall kb cpu times=() cpus=() peak=0
   for ((i = 0; i < runs; i++)); do
-    line=$(time_once "$@")
-    times+=("${line% *}")
-    (( ${line#* } > peak )) && peak=${line#* }
+    read -r wall kb cpu < <(time_once "$@")
+    times+=("$wall")
+    cpus+=("$cpu")
+    (( kb > peak )) && peak=$kb
   done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  awk -v us="$median" -v kb="$peak" 'BEGIN { printf "%.3f %d\n", us / 1e6, kb }'
+  local middle=$(( (runs + 1) / 2 ))
+  awk -v us="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "${middle}p")" -v kb="$peak" \
+    -v cpu="$(printf '%s\n' "${cpus[@]}" | sort -g | sed -n "${middle}p")" 'BEGIN { printf "%.3f %d %.2f\n", us / 1e6, kb, cpu }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
@@ -73,13 +76,13 @@ while IFS= read -r page; do
   n=$((n + 1))
 done < <(ls "$corpus/site")
 echo
-echo "| $n pages, 1000 keywords | one folder | the same pages in 40 nested folders | tree / one folder |"
-echo "|---|---|---|---|"
+echo "| $n pages, 1000 keywords | one folder | the same pages in 40 nested folders | tree / one folder | CPU: one folder | CPU: tree | CPU: tree / one folder |"
+echo "|---|---|---|---|---|---|---|"
 for mode in classic clean; do
   lists=(--mode "$mode" --seed 1 -k "$corpus/keywords-1000.txt" -u "$corpus/urls.txt")
-  read -r flat_s _ < <(time_median "$cli" "${lists[@]}" "$corpus/site" "$work/out")
-  read -r tree_s _ < <(time_median "$cli" --recursive "${lists[@]}" "$work/tree" "$work/out")
-  echo "| $mode | ${flat_s} s | ${tree_s} s | $(ratio "$tree_s" "$flat_s") |"
+  read -r flat_s _ flat_cpu < <(time_median "$cli" "${lists[@]}" "$corpus/site" "$work/out")
+  read -r tree_s _ tree_cpu < <(time_median "$cli" --recursive "${lists[@]}" "$work/tree" "$work/out")
+  echo "| $mode | ${flat_s} s | ${tree_s} s | $(ratio "$tree_s" "$flat_s") | ${flat_cpu} s | ${tree_cpu} s | $(ratio "$tree_cpu" "$flat_cpu") |"
 done
 rm -rf "$work/tree"
 
@@ -94,20 +97,21 @@ if [ -d "$corpus/tree" ]; then
   head -n "$names" "$corpus/keywords-100000.txt" >"$work/as-many.txt"
   pages=$(find "$corpus/tree" -type f -name '*.html' | wc -l)
   echo
-  echo "| $pages real pages in their tree ($(du -sm --apparent-size "$corpus/tree" | cut -f1) MB), clean mode | time | peak memory | links | / user list |"
-  echo "|---|---|---|---|---|"
-  read -r user_s user_kb < <(time_median "$cli" "${tree[@]}" -k "$work/as-many.txt" -u "$corpus/urls.txt" \
+  echo "| $pages real pages in their tree ($(du -sm --apparent-size "$corpus/tree" | cut -f1) MB), clean mode | time | / user list | CPU | CPU / user list | peak memory | links |"
+  echo "|---|---|---|---|---|---|---|"
+  read -r user_s user_kb user_cpu < <(time_median "$cli" "${tree[@]}" -k "$work/as-many.txt" -u "$corpus/urls.txt" \
     "$corpus/tree" "$work/out")
-  echo "| a user list of $names keywords | ${user_s} s | $(mb "$user_kb") | $(links_in "$work/out") | 1.00x |"
-  read -r pages_s pages_kb < <(time_median "$cli" "${tree[@]}" --link-pages "$corpus/tree" "$work/out")
-  echo "| --link-pages ($names names that link) | ${pages_s} s | $(mb "$pages_kb") | $(links_in "$work/out") | $(ratio "$pages_s" "$user_s") |"
-  read -r capped_s capped_kb < <(time_median "$cli" "${tree[@]}" --link-pages --max-links-to-page 10 \
+  echo "| a user list of $names keywords | ${user_s} s | 1.00x | ${user_cpu} s | 1.00x | $(mb "$user_kb") | $(links_in "$work/out") |"
+  read -r pages_s pages_kb pages_cpu < <(time_median "$cli" "${tree[@]}" --link-pages "$corpus/tree" "$work/out")
+  echo "| --link-pages ($names names that link) | ${pages_s} s | $(ratio "$pages_s" "$user_s") | ${pages_cpu} s | $(ratio "$pages_cpu" "$user_cpu") | $(mb "$pages_kb") | $(links_in "$work/out") |"
+  read -r capped_s capped_kb capped_cpu < <(time_median "$cli" "${tree[@]}" --link-pages --max-links-to-page 10 \
     "$corpus/tree" "$work/out")
-  echo "| --link-pages --max-links-to-page 10 | ${capped_s} s | $(mb "$capped_kb") | $(links_in "$work/out") | $(ratio "$capped_s" "$user_s") |"
+  echo "| --link-pages --max-links-to-page 10 | ${capped_s} s | $(ratio "$capped_s" "$user_s") | ${capped_cpu} s | $(ratio "$capped_cpu" "$user_cpu") | $(mb "$capped_kb") | $(links_in "$work/out") |"
 fi
 
 # 3. Generated trees of pages named "Topic N", 100 to a folder three folders deep, each
-# mentioning three others; the filler makes pages of about 1 KB, or ten times that.
+# mentioning three others; the filler makes pages of about 600 bytes, or 5 KB. Every
+# row compiles its names (--no-cache), so that the rows differ only by their pages.
 # Prints the tree's page count, size, and the run's time, peak memory and links.
 make_tree() {  # FOLDER PAGES FILLER_SENTENCES
   rm -rf "$1"
@@ -126,15 +130,15 @@ make_tree() {  # FOLDER PAGES FILLER_SENTENCES
     } }'
 }
 echo
-echo "| generated tree, --recursive --mode clean --link-pages | size | time | peak memory | links |"
-echo "|---|---|---|---|---|"
+echo "| generated tree, --recursive --mode clean --link-pages | size | time | CPU | peak memory | links |"
+echo "|---|---|---|---|---|---|"
 for shape in "$((tree_pages / 10)) 7" "$((tree_pages / 10)) 70" "$tree_pages 7"; do
   read -r count filler <<<"$shape"
   make_tree "$work/generated" "$count" "$filler"
   size=$(du -sm --apparent-size "$work/generated" | cut -f1)
-  read -r gen_s gen_kb < <(time_once "$cli" --recursive --mode clean --link-pages --seed 1 "$work/generated" "$work/out" |
-    awk '{ printf "%.3f %d\n", $1 / 1e6, $2 }')
-  echo "| $count pages of $( [ "$filler" -gt 7 ] && echo "about 5 KB" || echo "about 600 bytes" ) | ${size} MB | ${gen_s} s | $(mb "$gen_kb") | $(links_in "$work/out") |"
+  read -r gen_s gen_kb gen_cpu < <(time_once "$cli" --recursive --mode clean --link-pages --no-cache --seed 1 "$work/generated" \
+    "$work/out" | awk '{ printf "%.3f %d %s\n", $1 / 1e6, $2, $3 }')
+  echo "| $count pages of $( [ "$filler" -gt 7 ] && echo "about 5 KB" || echo "about 600 bytes" ) | ${size} MB | ${gen_s} s | ${gen_cpu} s | $(mb "$gen_kb") | $(links_in "$work/out") |"
 done
 rm -rf "$work/generated" "$work/out"
 
