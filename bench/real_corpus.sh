@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes a corpus of real third-party pages for bench/run.sh: Python's HTML documentation
-# (Debian package python3.11-doc) in one folder, 20 URLs, and keyword lists of 10, 1,000,
-# 10,000 and 100,000 words of the pages' visible text, none of which occurs in the link
-# markup (so the output grows by the links alone, not by links inside links).
+# (Debian package python3.11-doc) in one folder, and the same pages in their own tree
+# (tree/, for bench/sites.sh), 20 URLs, and keyword lists of 10, 1,000, 10,000 and
+# 100,000 words of the pages' visible text, none of which occurs in the link markup (so
+# the output grows by the links alone, not by links inside links).
 #
 #   bench/real_corpus.sh [DIR]     (default /tmp/quillmere-bench-real), then
 #   bench/run.sh DIR
@@ -21,7 +22,7 @@ dir="${1:-/tmp/quillmere-bench-real}"
 docs=/usr/share/doc/python3.11/html
 
 rm -rf "$dir"
-mkdir -p "$dir/site"
+mkdir -p "$dir/site" "$dir/tree"
 # The pages' paths as the names of one folder: "/" written as "-", and "." before
 # ".html" as "_" (the default filter takes "a.b.html" for a name of extension "b.html").
 (cd "$docs" && find . -type f -name '*.html' | sed 's|^\./||' | LC_ALL=C sort) |
@@ -29,6 +30,9 @@ mkdir -p "$dir/site"
     name="${page%.html}" && name="${name//\//-}"
     cp "$docs/$page" "$dir/site/${name//./_}.html"
   done
+# The same pages where they stand, so that they name each other by their own addresses
+# (a run of the tree keeps their names, --no-html: "os.path.html" would become "os.html").
+(cd "$docs" && find . -type f -name '*.html' -print0 | xargs -0 cp --parents -t "$dir/tree")
 
 for i in $(seq 0 19); do echo "https://example.org/topic/$i.html"; done >"$dir/urls.txt"
 
@@ -56,5 +60,5 @@ not_in_markup() {
 } | awk 'NR <= 100000' >"$dir/keywords-100000.txt"
 for n in 10 1000 10000; do head -n "$n" "$dir/keywords-100000.txt" >"$dir/keywords-$n.txt"; done
 rm "$dir/words.txt" "$dir/phrases.txt"
-echo "$(find "$dir/site" -type f | wc -l) pages, $(du -sm "$dir/site" | cut -f1) MB, in $dir/site;" \
+echo "$(find "$dir/site" -type f | wc -l) pages, $(du -sm "$dir/site" | cut -f1) MB, in $dir/site (and as a tree in $dir/tree);" \
   "keyword lists $dir/keywords-{10,1000,10000,100000}.txt" >&2

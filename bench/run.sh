@@ -2,8 +2,9 @@
 # Benchmarks quillmere-cli against `cp -r` of the same tree, a copy through user space
 # and the straightforward engine, and prints Markdown tables: the site with lists of
 # several sizes (the compiled list kept and not), lists of the site's most common words
-# (whose links multiply), single long lines, a run split into shards, the clean mode, and
-# review before writing (--suggest beside a dry run, --apply beside the run).
+# (whose links multiply), single long lines, a run split into shards, the clean mode,
+# review before writing (--suggest beside a dry run, --apply beside the run), and whole
+# sites (bench/sites.sh: trees, pages linked to each other).
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
 #
@@ -235,3 +236,7 @@ done
 
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+
+# Whole sites: trees against one folder, pages linked to each other, large trees.
+echo
+BUILD_DIR="$build" RUNS="$runs" bench/sites.sh "$corpus"

@@ -104,6 +104,11 @@ void JobOptions::ListFiles(quillmere::ConversionJob& job, std::string& doing) co
   doing.clear();
 }
 
+quillmere::SubfolderFiles JobOptions::LeftInSubfolders(const quillmere::ConversionJob& job) const {
+  if (job.options.recursive) return {};
+  return quillmere::CountLeftInSubfolders(job.sourceFolder, quillmere::TreeRulesOf(job, filter_));
+}
+
 std::optional<std::size_t> ParseMemorySize(std::string_view text) {
   std::size_t shift = 0;
   if (!text.empty()) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/ConversionJob.h"
+#include "engine/RunChecks.h"
 
 class JobOptions {
  public:
@@ -43,6 +44,10 @@ class JobOptions {
   // changes). `doing` says what is being done while the folder is read, for an error
   // that does not say it. Throws EInOutError.
   void ListFiles(quillmere::ConversionJob& job, std::string& doing) const;
+
+  // Once the files are listed: what the sub-folders of the source hold that a run
+  // without --recursive leaves out (nothing with --recursive), for the checks.
+  quillmere::SubfolderFiles LeftInSubfolders(const quillmere::ConversionJob& job) const;
 
  private:
   std::string keywordFile_;

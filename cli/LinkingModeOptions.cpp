@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "InputFile.h"
+#include "engine/ListLines.h"
 #include "engine/base/Text.h"
 
 namespace {
@@ -56,7 +58,21 @@ LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefa
               },
               "LANG")
           ->type_name("LANG"),
+      app.add_flag("--link-pages", linkPages_, "link the pages to each other by their own names"),
   };
+  pageOptions_ = {
+      app.add_option("--ambiguous", ambiguous_, "a name of several pages: skip or first")
+          ->transform(CLI::IsMember({"skip", "first"}, CLI::ignore_case))
+          ->type_name("RULE"),
+      app.add_option("--min-name-length", minNameLength_, "shorter names are not used")
+          ->check(CLI::NonNegativeNumber)
+          ->type_name("N"),
+      app.add_option("--stop-words", stopWordsFile_, "names made only of these words are not used")->type_name("FILE"),
+      app.add_option("--max-links-to-page", maxLinksToPage_, "links to one page across the run")
+          ->check(CLI::NonNegativeNumber)
+          ->type_name("N"),
+  };
+  cleanOptions_.insert(cleanOptions_.end(), pageOptions_.begin(), pageOptions_.end());
 }
 
 void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool listsGiven) const {
@@ -86,4 +102,15 @@ void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool lists
   options.markLinks = !noMark_;
   options.variants = variants_;
   options.plurals = plurals_;
+  if (!linkPages_) {
+    if (std::any_of(pageOptions_.begin(), pageOptions_.end(), [](const CLI::Option* o) { return o->count() > 0; })) {
+      throw CLI::ValidationError("--ambiguous, --min-name-length, --stop-words and --max-links-to-page need --link-pages");
+    }
+    return;
+  }
+  options.linkPages = true;
+  options.firstClaimWins = ambiguous_ == "first";
+  options.minNameLength = minNameLength_;
+  if (!stopWordsFile_.empty()) options.stopWords = quillmere::ListLines(ReadInputFile(stopWordsFile_, "stop words"));
+  options.maxLinksToPage = maxLinksToPage_;
 }

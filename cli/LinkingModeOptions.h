@@ -13,9 +13,10 @@ class LinkingModeOptions {
   // Declares --mode, --unlink and the clean-mode settings on `app`.
   explicit LinkingModeOptions(CLI::App& app);
 
-  // After parsing: sets the mode and the clean settings in `options`. Throws
-  // CLI::ValidationError for clean settings without clean mode, and for --unlink with
-  // a mode or lists of keywords or URLs (which it does not use).
+  // After parsing: sets the mode and the clean settings in `options`, reading the stop
+  // words file. Throws CLI::ValidationError for clean settings without clean mode, for
+  // settings of --link-pages without it, for a stop words file that cannot be read, and
+  // for --unlink with a mode or lists of keywords or URLs (which it does not use).
   void Apply(quillmere::ConversionOptions& options, bool listsGiven) const;
 
  private:
@@ -31,8 +32,14 @@ class LinkingModeOptions {
   bool noMark_ = false;
   bool variants_ = false;
   std::string plurals_;
+  bool linkPages_ = false;
+  std::string ambiguous_ = "skip";
+  std::size_t minNameLength_ = 4;
+  std::string stopWordsFile_;
+  std::size_t maxLinksToPage_ = 0;
   bool unlink_ = false;
   CLI::Option* modeOption_;
   CLI::Option* unlinkOption_;
   std::vector<CLI::Option*> cleanOptions_;
+  std::vector<CLI::Option*> pageOptions_;  // settings of --link-pages
 };

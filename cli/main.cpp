@@ -31,6 +31,7 @@
 #include "engine/RunChecks.h"
 #include "engine/RunSummary.h"
 #include "engine/SuggestionFile.h"
+#include "engine/SiteMap.h"
 
 int main(int argc, char** argv) {
   // Names sort by the user's locale, as in the window.
@@ -85,9 +86,17 @@ int main(int argc, char** argv) {
   try {
     jobOptions.ListFiles(job, doing);
     plan.Apply(job);
+    // Pages linked to each other go by the names read from them (a plan brings its own),
+    // which the report needs too.
+    if (job.options.linkPages && job.options.mode == quillmere::LinkingMode::kClean && !job.site) {
+      doing = "reading the names of the pages in " + job.sourceFolder;
+      job.site = quillmere::ReadSiteMap(job);
+      doing.clear();
+    }
     if (!plan.WritePlanInstead(job)) {
       // Mistakes a user would want to hear about; scripts rely on the run going on.
-      for (const quillmere::RunFinding& finding : quillmere::CheckBeforeRun(job, jobOptions.Filter())) {
+      for (const quillmere::RunFinding& finding :
+           quillmere::CheckBeforeRun(job, jobOptions.Filter(), jobOptions.LeftInSubfolders(job))) {
         // The folders were checked before listing; one that changed since still stops.
         if (finding.Stops()) return FolderRefusedExit(finding.message);
         output.ShowWarning(finding.message);

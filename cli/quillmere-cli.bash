@@ -1,6 +1,6 @@
 # Bash completion for quillmere-cli: its options, files after -k/--keywords,
-# -u/--urls, --report, --plan, --write-plan, --suggest and --apply, the words of --mode and --plurals, and folders for
-# SOURCE_DIR and DEST_DIR.
+# -u/--urls, --report, --plan, --write-plan, --suggest, --apply and --stop-words, the words
+# of --mode, --plurals and --ambiguous, and folders for SOURCE_DIR and DEST_DIR.
 # The options and which of them take a value are read from the program's own --help,
 # so an option added to the program completes without a change here.
 
@@ -43,7 +43,7 @@ _quillmere_cli() {
 
   COMPREPLY=()
   case $prev in
-    -k | --keywords | -u | --urls | --report | --plan | --write-plan | --suggest | --apply)
+    -k | --keywords | -u | --urls | --report | --plan | --write-plan | --suggest | --apply | --stop-words)
       compopt -o filenames 2>/dev/null || true
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return 0
@@ -54,6 +54,10 @@ _quillmere_cli() {
       ;;
     --plurals)
       mapfile -t COMPREPLY < <(compgen -W "en" -- "$cur")
+      return 0
+      ;;
+    --ambiguous)
+      mapfile -t COMPREPLY < <(compgen -W "skip first" -- "$cur")
       return 0
       ;;
   esac

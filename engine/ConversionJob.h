@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
+#include "engine/SiteMap.h"
 
 namespace quillmere {
 
@@ -53,6 +54,9 @@ struct ConversionJob {
   // Clean mode: the links to write, instead of the run choosing them (set by
   // ApplySuggestions, see ReviewRun.h); unset: the run chooses.
   std::shared_ptr<const LinkSuggestions> chosenLinks;
+  // With options.linkPages: the names of the run's pages (ReadSiteMap, or a plan's);
+  // unset: the run reads them when it starts.
+  std::shared_ptr<const SiteMap> site;
 };
 
 // Where the window and the command line keep compiled keyword lists:

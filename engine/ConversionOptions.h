@@ -3,6 +3,7 @@
 // of the HTML-aware "clean" mode, and which files of the source folder's tree it takes.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,15 @@ struct ConversionOptions {
   bool markLinks = true;            // data-quillmere on every inserted link, so --unlink finds it
   bool variants = false;            // a keyword line "colour | color" is one keyword with several forms
   std::string plurals = {};         // each form also matches its plural in this language ("en"); empty: none
+
+  // Clean mode only: the pages of the run linked to each other by their own names (see
+  // SiteMap.h).
+  bool linkPages = false;
+  bool firstClaimWins = false;        // a name of several pages links to the first of them; else to none
+  std::size_t minNameLength = 4;      // shorter names (in characters) are not used
+  std::optional<std::vector<std::string>> stopWords;  // names made only of these are not used;
+                                                      // unset: a built-in English list
+  std::size_t maxLinksToPage = 0;     // links to one page across the run; 0: no limit
 
   // The source folder's tree (read when the job's file lists are made, see
   // sources/SourceTree).

@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -117,6 +118,7 @@ class Run : public FileContext::ProgressSink {
   const ConversionJob& given_;
   const TextFiles text_;
   const ConversionJob& job_;  // the text files of given_
+  std::size_t keywordNumbers_ = 0;  // what a worker counts links under (ModeConverter::KeywordNumbers)
   RunReporter& reporter_;
   const RunControl& control_;
   RunSummary& summary_;
@@ -168,10 +170,13 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   tally.unwritableForms = file.links.unwritableForms;
   file.output.reset();
   for (const auto& [keyword, links] : file.links.perKeyword) {
+    // The names of the site's pages count in the total and in the links between pages.
+    if (keyword >= summary_.keywords.size()) continue;
     summary_.keywords[keyword].links += links;
     ++summary_.keywords[keyword].files;
   }
   for (const std::uint32_t keyword : file.links.unwritableKeywords) ++summary_.keywords[keyword].unwritableFiles;
+  summary_.pageLinks.insert(summary_.pageLinks.end(), file.links.pageLinks.begin(), file.links.pageLinks.end());
   summary_.links += tally.links;
   summary_.unwritableForms += tally.unwritableForms;
   summary_.bytesRead += tally.bytesRead;
@@ -188,7 +193,7 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
 
 void Run::RunInOrder(ModeConverter& converter) {
   const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-  LinkCounter counter(job_.keywords.size(), control_.keepLinks, control_.suggest);
+  LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest);
   for (std::size_t i = 0; i < job_.fileNames.size(); ++i) {
     ConvertedFile file = Convert(*worker, counter, i);
     Publish(i, file);
@@ -219,7 +224,7 @@ void Run::RunSideBySide(const ModeConverter& converter, unsigned threads) {
   };
   OnThreads(threads, [&] {
     const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-    LinkCounter counter(job_.keywords.size(), control_.keepLinks, control_.suggest);
+    LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest);
     while (true) {
       std::size_t i;
       {
@@ -332,7 +337,16 @@ void Run::Execute() {
     ThrowIfCancelled();
     // What a killed run left behind in the destination goes before this run writes there.
     if (!control_.dryRun) RemoveStaleTemporaryFiles(job_.destinationFolder);
-    const std::unique_ptr<ModeConverter> converter = NewModeConverter(job_, summary_.seed, summary_.batch);
+    // Pages linked to each other need the site's names; a caller that did not read them
+    // has them read here.
+    std::optional<ConversionJob> withSite;
+    if (job_.options.mode == LinkingMode::kClean && job_.options.linkPages && !job_.site) {
+      withSite = job_;
+      withSite->site = ReadSiteMap(job_);
+    }
+    const std::unique_ptr<ModeConverter> converter = NewModeConverter(withSite ? *withSite : job_, summary_.seed, summary_.batch);
+    summary_.site = converter->Site();
+    keywordNumbers_ = converter->KeywordNumbers(job_);
     for (const std::string& warning : converter->Warnings()) reporter_.ShowWarning(warning);
     ThrowIfCancelled();
     const unsigned threads = std::min<std::size_t>(std::thread::hardware_concurrency(), job_.fileNames.size());

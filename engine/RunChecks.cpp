@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -60,6 +63,27 @@ int WriteRefusal(const std::string& path) {
 }
 
 std::string Files(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+std::string Folders(std::size_t n) { return std::to_string(n) + (n == 1 ? " folder" : " folders"); }
+
+// The folder part of a path inside the source folder ("" for the top).
+std::string_view FolderOf(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+}
+
+// Whether the folder `outer` holds the folder `inner` somewhere below it (not itself).
+// Folders that cannot be resolved hold nothing: a missing destination holds no source.
+bool HoldsFolder(const std::string& outer, const std::string& inner) {
+  char outerPath[PATH_MAX];
+  char innerPath[PATH_MAX];
+  if (::realpath(outer.c_str(), outerPath) == nullptr || ::realpath(inner.c_str(), innerPath) == nullptr) return false;
+  const std::string_view a = outerPath;
+  const std::string_view b = innerPath;
+  if (a == b) return false;
+  if (a == "/") return true;
+  return b.size() > a.size() && b.substr(0, a.size()) == a && b[a.size()] == '/';
+}
 
 // "a, b and c"; after kQuoted items, "and N more".
 std::string Listed(const std::vector<std::string>& items) {
@@ -194,12 +218,14 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
   const std::set<std::string> sources(job.fileNames.begin(), job.fileNames.end());
   std::size_t replacedSources = 0;
   std::size_t replacedOthers = 0;
+  std::set<std::string_view> replacedFolders;
   for (const std::string& output : outputs) {
     if (!Exists(JoinPath(job.destinationFolder, output))) continue;
     if (sameFolder && sources.count(output) > 0) {
       ++replacedSources;
     } else {
       ++replacedOthers;
+      replacedFolders.insert(FolderOf(output));
     }
   }
   if (sameFolder) {
@@ -210,10 +236,14 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
     replaced.push_back(finding);
   }
   if (replacedOthers > 0) {
+    // A tree run says how far through the destination's tree they are spread.
+    const std::string where = job.options.recursive && replacedOthers > 1
+                                  ? " in " + Folders(replacedFolders.size()) + " of the destination"
+                                  : " in the destination";
     replaced.push_back({Kind::kOutputsExist,
-                     Files(replacedOthers) + " in the destination already " + (replacedOthers == 1 ? "exists" : "exist") +
-                         " and will be replaced.",
-                     {}, replacedOthers, {}});
+                        Files(replacedOthers) + where + " already " + (replacedOthers == 1 ? "exists" : "exist") +
+                            " and will be replaced.",
+                        {}, replacedOthers, {}});
   }
 }
 
@@ -383,28 +413,63 @@ std::vector<RunFinding> CheckFolders(const std::string& source, const std::strin
   return findings;
 }
 
-std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter) {
+std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter,
+                                       const SubfolderFiles& left) {
   std::vector<RunFinding> findings = CheckFolders(job.sourceFolder, job.destinationFolder);
-  const bool stops = std::any_of(findings.begin(), findings.end(), [](const RunFinding& f) { return f.Stops(); });
+  const auto anyStop = [&findings] {
+    return std::any_of(findings.begin(), findings.end(), [](const RunFinding& f) { return f.Stops(); });
+  };
+  // The tree walk leaves out a destination inside the source, but one that holds the
+  // source would receive outputs where the walk reads: "site/site/a.html" written over
+  // "site/a.html" before or after it is read.
+  if (!anyStop() && job.options.recursive && HoldsFolder(job.destinationFolder, job.sourceFolder)) {
+    findings.push_back({Kind::kDestinationAboveSource,
+                        "The destination folder holds the source folder: a run of its sub-folders would write "
+                        "among the files it reads. Choose a destination outside " +
+                            job.sourceFolder + ".",
+                        {}, 0, {}});
+  }
+  if (job.options.linkPages && job.options.mode != LinkingMode::kClean) {
+    findings.push_back({Kind::kPagesNeedCleanMode,
+                        "Linking pages to each other needs the clean linking mode; the classic mode links only the "
+                        "keyword list.",
+                        {}, 0, {}});
+  }
+  const bool stops = anyStop();
 
   if (!stops && job.fileNames.empty()) {
-    RunFinding finding{Kind::kNoFiles, "No file in " + job.sourceFolder + " matches the filter \"" +
-                                           std::string(filter) + "\"; nothing will be converted.",
+    const std::string where = job.options.recursive ? job.sourceFolder + " or its sub-folders" : job.sourceFolder;
+    RunFinding finding{Kind::kNoFiles, "No file in " + where + " matches the filter \"" + std::string(filter) +
+                                           "\"; nothing will be converted.",
                        {}, 0, {}};
     if (filter.find(',') != std::string_view::npos) finding.message += " Masks are separated by \";\", not \",\".";
     findings.push_back(finding);
   }
+  if (!stops && !job.options.recursive && left.files > 0) {
+    std::vector<std::string> shown;
+    for (const std::string& folder : left.folders) shown.push_back(folder + "/");
+    findings.push_back({Kind::kSubfoldersLeft,
+                        Files(left.files) + " in " + std::to_string(left.folders.size()) +
+                            (left.folders.size() == 1 ? " sub-folder" : " sub-folders") +
+                            (left.files == 1 ? " matches" : " match") +
+                            " the filter but will not be converted: " + Listed(shown) +
+                            ". Tick \"Include subfolders\" (Options...) or use --recursive to convert them too.",
+                        {}, left.files, shown});
+  }
   std::vector<RunFinding> replaced;
   if (!stops) CheckFiles(job, findings, replaced);
 
-  // Taking links out needs no lists.
+  // Taking links out needs no lists, and pages linked to each other need none of their own.
   const bool linking = job.options.mode != LinkingMode::kUnlink;
+  const bool pagesOnly = job.options.linkPages && job.keywords.empty();
   if (linking) {
     CheckUrls(job, findings);
     CheckKeywords(job, findings);
     CheckListEncodings(job, findings);
   }
-  if (linking && job.keywords.empty()) {
+  if (linking && pagesOnly) {
+    // The site's own names are the keywords.
+  } else if (linking && job.keywords.empty()) {
     findings.push_back({Kind::kNoKeywords, "The keyword list is empty: the files will be copied without links.", {},
                         0, {}});
   } else if (linking && job.urls.empty()) {

@@ -1,10 +1,12 @@
 #pragma once
 // Mistakes a run would make without a word, found before it starts and before anything
-// is written: folders that are missing or cannot be used, nothing to convert, files that
-// are not text, server pages about to be renamed, addresses and keywords that cannot
-// work, nothing to link, files about to be replaced, and keywords that the classic rules
-// would link again inside every earlier link. Only the unusable folders stop a run
-// (RunFinding::Stops); for the rest the caller asks or warns.
+// is written: folders that are missing or cannot be used, a tree run that would read its
+// own output, settings that need the clean mode, nothing to convert, pages left in
+// sub-folders, files that are not text, server pages about to be renamed, addresses and
+// keywords that cannot work, nothing to link, files about to be replaced, and keywords
+// that the classic rules would link again inside every earlier link. Only the unusable
+// folders and settings stop a run (RunFinding::Stops); for the rest the caller asks or
+// warns.
 
 #include <cstddef>
 #include <string>
@@ -21,7 +23,10 @@ struct RunFinding {
     kSourceNotFolder,         // stops: the source is a file, not a folder
     kDestinationMissing,      // the destination does not exist yet (it can be created)
     kDestinationNotWritable,  // stops: the destination cannot be written or created; says why
+    kDestinationAboveSource,  // stops: a tree run whose destination holds the source folder
+    kPagesNeedCleanMode,      // stops: linking pages to each other in another mode than clean
     kNoFiles,                 // no file matches the filter
+    kSubfoldersLeft,          // without recursive: sub-folders hold files the filter takes
     kNotText,                 // files that are not text (or UTF-16): the run skips them
     kServerPages,             // "Convert files to HTML" renames .php, .asp... pages
     kBadUrls,                 // URLs with blanks, quotes or angle brackets, or another scheme
@@ -37,16 +42,26 @@ struct RunFinding {
   std::string message;                // one line: one or two sentences
   std::vector<std::string> keywords;  // kMarkupKeywords, kBadKeywords: the keywords, in list order
   std::size_t count = 0;              // kSameFolder: sources replaced; kOutputsExist,
-                                      // kNotText, kServerPages: files; kBadUrls: URLs;
-                                      // kBadKeywords, kMarkupKeywords: keywords
+                                      // kNotText, kServerPages, kSubfoldersLeft: files;
+                                      // kBadUrls: URLs; kBadKeywords, kMarkupKeywords: keywords
   // kNotText, kServerPages: the files; kBadUrls: the URLs; kMarkupKeywords: per keyword,
-  // where in the markup it occurs ("the URL \"...\"", "\" href=\"").
+  // where in the markup it occurs ("the URL \"...\"", "\" href=\""); kSubfoldersLeft:
+  // the sub-folders that hold them ("blog/2024/").
   std::vector<std::string> names;
 
   // Whether the run must not start: nothing may be written.
   bool Stops() const {
-    return kind == Kind::kSourceMissing || kind == Kind::kSourceNotFolder || kind == Kind::kDestinationNotWritable;
+    return kind == Kind::kSourceMissing || kind == Kind::kSourceNotFolder || kind == Kind::kDestinationNotWritable ||
+           kind == Kind::kDestinationAboveSource || kind == Kind::kPagesNeedCleanMode;
   }
+};
+
+// What a run without sub-folders leaves behind in them: the files the filter takes there
+// and the sub-folders that hold them, by their paths inside the source folder, in the
+// order the tree is read. Only the callers read folders for it (sources/SourceTree).
+struct SubfolderFiles {
+  std::size_t files = 0;
+  std::vector<std::string> folders;
 };
 
 // The folder findings alone (the first four kinds), in the order of Kind: what a caller
@@ -56,9 +71,11 @@ std::vector<RunFinding> CheckFolders(const std::string& source, const std::strin
 // The findings for `job`, in the order of Kind, each kind at most once: the folder
 // findings first, then the rest; when a folder finding stops the run, the checks that
 // need the folders (files, outputs) are left out. `filter` is the file filter the list
-// was made with, for the message when it matched nothing. Reads the first block of every
+// was made with, for the message when it matched nothing; `left` is what the sub-folders
+// hold that a run without options.recursive leaves out. Reads the first block of every
 // file and the destination folder; writes nothing.
-std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter);
+std::vector<RunFinding> CheckBeforeRun(const ConversionJob& job, std::string_view filter,
+                                       const SubfolderFiles& left = {});
 
 // The keywords of the list that occur in the markup of the links the classic mode writes
 // with the job's options and URLs ("<a", the status and target attributes, " href=", a

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "engine/BatchId.h"
@@ -22,10 +23,10 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kMagic = "quillmere-plan";
-constexpr std::string_view kVersion = "2";
-// The version of plans with a batch id.
-constexpr std::string_view kVersionWithBatch = "3";
-// The version before modification times were recorded; still read.
+constexpr std::string_view kVersion = "3";
+// Earlier versions, still read: before batch ids and site maps, and before modification
+// times.
+constexpr std::string_view kVersionWithoutSites = "2";
 constexpr std::string_view kVersionWithoutTimes = "1";
 
 // What opening, creating and renaming a file cost, in bytes of reading: it keeps shards
@@ -91,11 +92,12 @@ std::string_view NextField(std::string_view& rest) {
   return field;
 }
 
-void ParseHeader(std::string_view line, RunPlan& plan) {
+// Returns the format version.
+std::string_view ParseHeader(std::string_view line, RunPlan& plan) {
   std::string_view rest = line;
   if (NextField(rest) != kMagic) Refuse("not a plan file (it does not start with \"quillmere-plan\")");
   const std::string_view version = NextField(rest);
-  if (version != kVersion && version != kVersionWithoutTimes && version != kVersionWithBatch) {
+  if (version != kVersion && version != kVersionWithoutSites && version != kVersionWithoutTimes) {
     Refuse("the plan is of format version \"" + std::string(version) + "\"; this program reads versions 1 to 3");
   }
   plan.timesKnown = version != kVersionWithoutTimes;
@@ -121,11 +123,13 @@ void ParseHeader(std::string_view line, RunPlan& plan) {
   if (bodyOnly != "yes" && bodyOnly != "no") RefuseLine(1, "body-only= must be yes or no");
   plan.bodyOnly = bodyOnly == "yes";
   if (!ParseNumber(setting("seed"), plan.seed)) RefuseLine(1, "seed= must be a number from 0 to 4294967295");
-  if (version == kVersionWithBatch) {
+  // The batch id every shard stamps its marks with, when the run has one.
+  if (version == kVersion && rest.starts_with("batch=")) {
     plan.batch = setting("batch");
     if (!IsBatchId(plan.batch)) RefuseLine(1, "batch= must be a batch id (letters, digits, \"-_.:\")");
   }
   if (!rest.empty()) RefuseLine(1, "unexpected \"" + std::string(rest) + "\"");
+  return version;
 }
 
 // "SECONDS.NNNNNNNNN", the seconds with a "-" before them when negative.
@@ -154,6 +158,139 @@ FileTime ModificationTime(const struct stat& st) {
   return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
 }
 
+// A name written with AppendName, read back; false when a byte is written wrongly.
+bool ParseName(std::string_view field, std::string& name) {
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (Printable(byte)) {
+      name += field[i];
+      continue;
+    }
+    const int high = i + 3 < field.size() && field[i] == '\\' && field[i + 1] == 'x' ? HexDigit(field[i + 2]) : -1;
+    const int low = high >= 0 ? HexDigit(field[i + 3]) : -1;
+    if (low < 0) return false;
+    name += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return true;
+}
+
+// A status or source word of a site-name line: its name with "-" for blanks.
+std::string Word(std::string_view name) {
+  std::string word(name);
+  for (char& c : word) c = c == ' ' ? '-' : c;
+  return word;
+}
+
+template <typename Enum>
+bool ParseWord(std::string_view field, std::string_view (*nameOf)(Enum), Enum last, Enum& value) {
+  for (int i = 0; i <= static_cast<int>(last); ++i) {
+    if (Word(nameOf(static_cast<Enum>(i))) == field) {
+      value = static_cast<Enum>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string PageNumber(std::uint32_t page) { return page == kNoPage ? "-" : std::to_string(page); }
+
+bool ParsePageNumber(std::string_view field, std::uint32_t& page) {
+  if (field == "-") {
+    page = kNoPage;
+    return true;
+  }
+  return ParseNumber(field, page) && page != kNoPage;
+}
+
+void FormatSite(const SiteMap& site, std::string& text) {
+  text += site.capDecided ? "site cap=yes\n" : "site cap=no\n";
+  for (const SitePage& page : site.pages) {
+    text += "site-page ";
+    AppendName(text, page.name);
+    text += ' ';
+    AppendName(text, page.output);
+    text += '\n';
+  }
+  for (std::uint32_t p = 0; p < site.pages.size(); ++p) {
+    for (const PageName& name : site.pages[p].names) {
+      text += "site-name " + std::to_string(p) + " " + Word(SourceName(name.source)) + " " +
+              Word(StatusName(name.status)) + " " + PageNumber(name.keyword) + " ";
+      AppendName(text, name.text);
+      text += '\n';
+    }
+  }
+  for (const SiteKeyword& keyword : site.keywords) {
+    text += "site-keyword " + PageNumber(keyword.page) + " ";
+    for (std::size_t i = 0; i < keyword.pages.size(); ++i) text += (i > 0 ? "," : "") + std::to_string(keyword.pages[i]);
+    text += ' ';
+    AppendName(text, keyword.text);
+    text += '\n';
+  }
+  for (const LinkAllowance& allowance : site.allowances) {
+    text += "site-allow " + std::to_string(allowance.to) + " " + std::to_string(allowance.from) + " " +
+            std::to_string(allowance.links) + "\n";
+  }
+}
+
+// One line of the site map; `site` is made by its "site" line, which comes first.
+void ParseSiteLine(std::string_view line, std::size_t number, std::shared_ptr<SiteMap>& site) {
+  std::string_view rest = line;
+  const std::string_view kind = NextField(rest);
+  if (kind == "site") {
+    if (site) RefuseLine(number, "a second \"site\" line");
+    if (rest != "cap=yes" && rest != "cap=no") RefuseLine(number, "expected cap=yes or cap=no");
+    site = std::make_shared<SiteMap>();
+    site->capDecided = rest == "cap=yes";
+    return;
+  }
+  if (!site) RefuseLine(number, "a site line before the \"site\" line");
+  if (kind == "site-page") {
+    SitePage& page = site->pages.emplace_back();
+    if (!ParseName(NextField(rest), page.name) || !ParseName(rest, page.output) || page.output.empty()) {
+      RefuseLine(number, "expected a page's name and output");
+    }
+  } else if (kind == "site-name") {
+    std::uint32_t page = 0;
+    PageName name;
+    if (!ParseNumber(NextField(rest), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
+    if (!ParseWord(NextField(rest), SourceName, PageName::Source::kDeclared, name.source) ||
+        !ParseWord(NextField(rest), StatusName, PageName::Status::kRepeated, name.status)) {
+      RefuseLine(number, "unknown source or status of a name");
+    }
+    if (!ParsePageNumber(NextField(rest), name.keyword) || !ParseName(rest, name.text) || name.text.empty()) {
+      RefuseLine(number, "expected a keyword number or \"-\" and the name");
+    }
+    site->pages[page].names.push_back(std::move(name));
+  } else if (kind == "site-keyword") {
+    SiteKeyword keyword;
+    if (!ParsePageNumber(NextField(rest), keyword.page)) RefuseLine(number, "expected a page number or \"-\"");
+    std::string_view pages = NextField(rest);
+    while (!pages.empty()) {
+      const std::size_t comma = pages.find(',');
+      std::uint32_t page = 0;
+      if (!ParseNumber(pages.substr(0, comma), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
+      keyword.pages.push_back(page);
+      pages = comma == std::string_view::npos ? std::string_view() : pages.substr(comma + 1);
+    }
+    if (keyword.pages.empty() || !ParseName(rest, keyword.text) || keyword.text.empty() ||
+        (keyword.page != kNoPage && keyword.page >= site->pages.size())) {
+      RefuseLine(number, "expected the pages that have a name and the name");
+    }
+    site->keywords.push_back(std::move(keyword));
+  } else if (kind == "site-allow") {
+    LinkAllowance allowance;
+    if (!ParseNumber(NextField(rest), allowance.to) || !ParseNumber(NextField(rest), allowance.from) ||
+        !ParseNumber(rest, allowance.links) || allowance.to >= site->pages.size() ||
+        allowance.from >= site->pages.size()) {
+      RefuseLine(number, "expected two page numbers and a number of links");
+    }
+    site->allowances.push_back(allowance);
+  } else {
+    RefuseLine(number, "unknown line \"" + std::string(kind) + "\"");
+  }
+}
+
 PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTime) {
   PlannedFile file;
   std::string_view rest = line;
@@ -163,17 +300,8 @@ PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTi
     RefuseLine(number, "the modification time must be seconds, \".\" and nine digits of nanoseconds");
   }
   if (rest.empty()) RefuseLine(number, "no file name");
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(rest[i]);
-    if (Printable(byte)) {
-      file.name += rest[i];
-      continue;
-    }
-    const int high = i + 3 < rest.size() && rest[i] == '\\' && rest[i + 1] == 'x' ? HexDigit(rest[i + 2]) : -1;
-    const int low = high >= 0 ? HexDigit(rest[i + 3]) : -1;
-    if (low < 0) RefuseLine(number, "a name byte must be \"!\" to \"~\" or written \\xHH (lower-case hex)");
-    file.name += static_cast<char>(high * 16 + low);
-    i += 3;
+  if (!ParseName(rest, file.name)) {
+    RefuseLine(number, "a name byte must be \"!\" to \"~\" or written \\xHH (lower-case hex)");
   }
   // A tree run's names are paths into the source folder; none may lead out of it.
   bool insideSource = file.name.find('\0') == std::string::npos;
@@ -207,7 +335,15 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
   // alone; a skipped file is given the state of the next text file, where the
   // generator stands when its place is passed.
   const TextFiles text(job);
-  const std::vector<std::uint32_t> textStates = NewModeConverter(text.Job(), plan.seed)->StartStates(threads);
+  // Pages linked to each other go by the names read from them, which the plan keeps.
+  std::optional<ConversionJob> withSite;
+  if (job.options.mode == LinkingMode::kClean && job.options.linkPages && !text.Job().site) {
+    withSite = text.Job();
+    withSite->site = ReadSiteMap(text.Job());
+  }
+  const std::unique_ptr<ModeConverter> converter = NewModeConverter(withSite ? *withSite : text.Job(), plan.seed);
+  const std::vector<std::uint32_t> textStates = converter->StartStates(threads);
+  plan.site = converter->Site();
   std::vector<std::uint32_t> states(job.fileNames.size(), 0);
   std::size_t t = textStates.size();
   std::uint32_t next = 0;
@@ -227,7 +363,7 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
 }
 
 std::string FormatRunPlan(const RunPlan& plan) {
-  std::string text = std::string(kMagic) + " " + std::string(plan.batch.empty() ? kVersion : kVersionWithBatch) +
+  std::string text = std::string(kMagic) + " " + std::string(kVersion) +
                      " mode=" + std::string(ModeName(plan.mode)) + " keywords=" + std::to_string(plan.keywords) +
                      " body-only=" + (plan.bodyOnly ? "yes" : "no") + " seed=" + std::to_string(plan.seed) +
                      (plan.batch.empty() ? "" : " batch=" + plan.batch) + "\n";
@@ -236,6 +372,7 @@ std::string FormatRunPlan(const RunPlan& plan) {
     AppendName(text, file.name);
     text += '\n';
   }
+  if (plan.site) FormatSite(*plan.site, text);
   return text;
 }
 
@@ -250,16 +387,33 @@ RunPlan ParseRunPlan(std::string_view text) {
   if (text.empty()) Refuse("the plan is empty");
   if (text.back() != '\n') Refuse("the plan's last line does not end: the file is cut short");
   std::size_t number = 0;
+  bool sites = false;
+  std::shared_ptr<SiteMap> site;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end - start);
     ++number;
     if (number == 1) {
-      ParseHeader(line, plan);
+      sites = ParseHeader(line, plan) == kVersion;
+    } else if (sites && line.starts_with("site")) {
+      ParseSiteLine(line, number, site);
+    } else if (site) {
+      RefuseLine(number, "a file line after the site's lines");
     } else {
       plan.files.push_back(ParseFileLine(line, number, plan.timesKnown));
     }
     start = end + 1;
+  }
+  if (site) {
+    for (const SiteKeyword& keyword : site->keywords) {
+      if (!std::is_sorted(keyword.pages.begin(), keyword.pages.end())) Refuse("the pages of a site's name are out of order");
+    }
+    for (const SitePage& page : site->pages) {
+      for (const PageName& name : page.names) {
+        if (name.keyword != kNoPage && name.keyword >= site->keywords.size()) Refuse("a page's name has no keyword");
+      }
+    }
+    plan.site = std::move(site);
   }
   return plan;
 }
@@ -308,6 +462,15 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
   if (!plan.batch.empty() && !job.batch.empty() && plan.batch != job.batch) {
     Refuse("the plan is for batch " + plan.batch + ", this run's is " + job.batch);
   }
+  const bool linkPages = job.options.mode == LinkingMode::kClean && job.options.linkPages;
+  if (static_cast<bool>(plan.site) != linkPages) {
+    Refuse(std::string("the plan was made ") + (plan.site ? "with" : "without") + " the pages linked to each other, " +
+           "this run links them " + (linkPages ? "too" : "not"));
+  }
+  if (plan.site && plan.site->capDecided != (job.options.maxLinksToPage > 0)) {
+    Refuse(std::string("the plan was made ") + (plan.site->capDecided ? "with" : "without") +
+           " a cap on the links to one page, this run " + (job.options.maxLinksToPage > 0 ? "has one" : "has none"));
+  }
   const std::size_t count = job.fileNames.size();
   for (std::size_t i = 0; i < std::min(count, plan.files.size()); ++i) {
     if (plan.files[i].name != job.fileNames[i]) {
@@ -353,6 +516,7 @@ void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job)
   job.startStates = std::move(states);
   job.seed = plan.seed;
   if (!plan.batch.empty()) job.batch = plan.batch;
+  job.site = plan.site;
   // The files copied unchanged are shared out by number: each is copied by one shard.
   const std::size_t others = job.otherFiles.size();
   const std::size_t firstOther = others * (k - 1) / n;

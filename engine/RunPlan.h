@@ -6,14 +6,18 @@
 // without reading the others, and refuses files that changed since.
 //
 // A plan file is text, every line ending with LF:
-//   quillmere-plan 2 mode=MODE keywords=N body-only=yes|no seed=S
+//   quillmere-plan 3 mode=MODE keywords=N body-only=yes|no seed=S
 //   STATE SIZE MTIME NAME
 //   ...
-// The first line names the format and its version (2, or 3 for a plan with a batch id),
-// then the settings the states depend on: the mode (classic, clean or unlink), the
-// number of keyword lines, whether links go only within the body, and the seed; version
-// 3 then has "batch=ID", the batch id every shard of a clean run stamps its marks with.
-// Then one line per file: STATE, the
+//   site cap=yes|no                       (with the pages linked to each other)
+//   site-page NAME OUTPUT
+//   site-name PAGE SOURCE STATUS KEYWORD TEXT
+//   site-keyword PAGE PAGES TEXT
+//   site-allow TO FROM LINKS
+// The first line names the format and its version (3), then the settings the states
+// depend on: the mode (classic, clean or unlink), the number of keyword lines, whether
+// links go only within the body, and the seed; a clean run's plan then has "batch=ID",
+// the batch id every shard stamps its marks with. Then one line per file: STATE, the
 // generator state in decimal (0..4294967295); SIZE, the file's size in bytes when the
 // plan was made, in decimal; MTIME, its modification time then, as whole seconds since
 // 1970 (a "-" before times before it), ".", and exactly nine digits of nanoseconds;
@@ -22,12 +26,22 @@
 // as "\xHH" (two lower-case hex digits), so a line holds no blank, control or non-ASCII
 // byte whatever the name.
 //
-// Version 1, written by earlier releases, is read too: its file lines have no MTIME, so
-// only the sizes of its files are checked. A plan of version 1 or 2 has no batch id:
-// each shard makes its own.
+// A run that links its pages to each other carries its site map (SiteMap) after the
+// files, so that every shard links by the same names: "site", with whether the cap on
+// links to one page was decided; a "site-page" line per page in run order (its name and
+// output); a "site-name" line per name of a page (the page's number from 0, SOURCE and
+// STATUS as SourceName and StatusName write them with "-" for blanks, the number of its
+// keyword or "-", its text); a "site-keyword" line per name searched (the page it links
+// to or "-", the pages that have it, comma-separated, its text); with the cap, a
+// "site-allow" line per allowance. Names and texts are written as file names are.
+//
+// Versions 1 and 2, written by earlier releases, are read too: version 1's file lines
+// have no MTIME, so only the sizes of its files are checked; neither carries a batch id
+// (each shard makes its own) or a site.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +74,8 @@ struct RunPlan {
   std::vector<PlannedFile> files;
   // False for a plan of format version 1, which recorded no modification times.
   bool timesKnown = true;
+  // With the pages linked to each other: the site's names as the run links them.
+  std::shared_ptr<const SiteMap> site;
 };
 
 // The plan of `job`, from its seed (the clock when unset): each file's size,
@@ -92,10 +108,11 @@ ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n);
 
 // Makes `job`, whose file list is read from the source folder, a run of shard `k` of
 // `n` of `plan`: only its files, each starting from its planned state, with the plan's
-// batch id, and its share of the other files to copy (their k-th n-th, by number).
-// Throws EInOutError (EINVAL) when the plan was made for another run: another mode,
-// number of keywords or body setting, another batch id than the job gives, or another
-// file list (names or order); or when a file of the shard has
+// batch id, its share of the other files to copy (their k-th n-th, by number), and the
+// plan's site map. Throws EInOutError (EINVAL) when the plan was made for another run:
+// another mode, number of keywords or body setting, another batch id than the job gives,
+// pages linked to each other or not, with a cap on the links to one page or not, or
+// another file list (names or order); or when a file of the shard has
 // changed since (another size or modification time; the first such file is named).
 // Only the shard's own files are looked at, so that shards converting in place do not
 // refuse each other's outputs; a file changed anywhere stops the shard that converts it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/CsvCells.h"
+#include "engine/base/SitePath.h"
 #include "engine/keywords/KeywordForms.h"
 
 namespace quillmere {
@@ -37,6 +38,61 @@ bool WithForms(const ConversionJob& job) {
   const ConversionOptions& options = job.options;
   return options.mode == LinkingMode::kClean && (options.variants || !options.plurals.empty()) &&
          KnowsPluralsOf(options.plurals);
+}
+
+// Per page of the site, whether another page links to it in the finished files.
+std::vector<char> LinkedPages(const SiteMap& site, const std::vector<PageLinkTally>& links) {
+  std::vector<char> linked(site.pages.size(), 0);
+  for (const PageLinkTally& link : links) {
+    if (link.from != link.to && link.inserted + link.existing > 0 && link.to < linked.size()) linked[link.to] = 1;
+  }
+  return linked;
+}
+
+nlohmann::ordered_json SiteJson(const SiteMap& site, const std::vector<PageLinkTally>& links) {
+  using nlohmann::ordered_json;
+  std::vector<std::uint64_t> linksIn(site.pages.size(), 0);
+  std::vector<std::uint64_t> linksOut(site.pages.size(), 0);
+  for (const PageLinkTally& link : links) {
+    if (link.to < linksIn.size()) linksIn[link.to] += link.inserted + link.existing;
+    if (link.from < linksOut.size()) linksOut[link.from] += link.inserted + link.existing;
+  }
+  ordered_json pages = ordered_json::array();
+  for (std::uint32_t p = 0; p < site.pages.size(); ++p) {
+    const SitePage& page = site.pages[p];
+    ordered_json names = ordered_json::array();
+    for (const PageName& name : page.names) {
+      ordered_json entry = {{"name", name.text}, {"from", SourceName(name.source)}, {"status", StatusName(name.status)}};
+      // Ambiguous and outranked names say which other pages have them.
+      if (name.keyword < site.keywords.size() && name.status != PageName::Status::kUsed) {
+        ordered_json with = ordered_json::array();
+        for (const std::uint32_t other : site.keywords[name.keyword].pages) {
+          if (other != p) with.push_back(site.pages[other].name);
+        }
+        entry["with"] = std::move(with);
+      }
+      names.push_back(std::move(entry));
+    }
+    pages.push_back({{"name", page.name},
+                     {"output", page.output},
+                     {"names", std::move(names)},
+                     {"linksIn", linksIn[p]},
+                     {"linksOut", linksOut[p]}});
+  }
+  ordered_json between = ordered_json::array();
+  for (const PageLinkTally& link : links) {
+    if (link.from >= site.pages.size() || link.to >= site.pages.size()) continue;
+    between.push_back({{"from", site.pages[link.from].name},
+                       {"to", site.pages[link.to].name},
+                       {"inserted", link.inserted},
+                       {"existing", link.existing}});
+  }
+  ordered_json unlinked = ordered_json::array();
+  const std::vector<char> linked = LinkedPages(site, links);
+  for (std::uint32_t p = 0; p < site.pages.size(); ++p) {
+    if (!linked[p]) unlinked.push_back(site.pages[p].name);
+  }
+  return {{"pages", std::move(pages)}, {"links", std::move(between)}, {"unlinked", std::move(unlinked)}};
 }
 
 std::string Seconds(double seconds) {
@@ -122,6 +178,7 @@ void WriteJsonReport(std::ostream& out, const ConversionJob& job, const RunSumma
     }
   }
   report["keywords"] = std::move(keywords);
+  if (summary.site) report["site"] = SiteJson(*summary.site, summary.pageLinks);
   out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
 }
 
@@ -145,9 +202,21 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
     // says so where the context would be.
     if (!link.unwritable) rows.append(number, end);
     rows += ',';
-    AppendCsvCell(rows, job_.keywords[link.keyword]);
-    rows += ',';
-    AppendCsvCell(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
+    if (link.keyword < job_.keywords.size()) {
+      AppendCsvCell(rows, job_.keywords[link.keyword]);
+      rows += ',';
+      AppendCsvCell(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
+    } else if (job_.site && link.keyword - job_.keywords.size() < job_.site->keywords.size()) {
+      // A link to another page of the site: its name, and the address written.
+      const SiteKeyword& name = job_.site->keywords[link.keyword - job_.keywords.size()];
+      AppendCsvCell(rows, name.text);
+      rows += ',';
+      if (name.page < job_.site->pages.size()) {
+        AppendCsvCell(rows, RelativeAddress(file.outputName, job_.site->pages[name.page].output));
+      }
+    } else {
+      rows += ',';
+    }
     rows += ',';
     AppendCsvCell(rows, link.unwritable ? "(cannot be written in " + file.encoding + ")" : link.context);
     if (withForms_) {
@@ -269,6 +338,31 @@ std::string RunDetailsText(const ConversionJob& job, const RunSummary& summary) 
     }
     if (summary.refused.size() > kListedNames) {
       text += "  and " + std::to_string(summary.refused.size() - kListedNames) + " more\n";
+    }
+  }
+  if (summary.site) {
+    // The links between the site's pages, and the pages left without one.
+    const SiteMap& site = *summary.site;
+    std::uint64_t inserted = 0;
+    std::vector<char> linking(site.pages.size(), 0);
+    for (const PageLinkTally& link : summary.pageLinks) {
+      inserted += link.inserted;
+      if (link.inserted > 0 && link.from < linking.size()) linking[link.from] = linking[link.to] = 1;
+    }
+    const auto pages = static_cast<std::size_t>(std::count(linking.begin(), linking.end(), 1));
+    text += "\nPages linked to each other: " + std::to_string(pages) + " of " + std::to_string(site.pages.size()) +
+            ", by " + std::to_string(inserted) + (inserted == 1 ? " link\n" : " links\n");
+    const std::vector<char> linked = LinkedPages(site, summary.pageLinks);
+    std::vector<const std::string*> alone;
+    for (std::size_t p = 0; p < site.pages.size(); ++p) {
+      if (!linked[p]) alone.push_back(&site.pages[p].name);
+    }
+    if (alone.empty()) {
+      text += "Every page has a link to it from another page.\n";
+    } else {
+      text += "Pages no other page links to (" + std::to_string(alone.size()) + "):\n";
+      for (std::size_t i = 0; i < alone.size() && i < kListedNames; ++i) text += "  " + *alone[i] + "\n";
+      if (alone.size() > kListedNames) text += "  and " + std::to_string(alone.size() - kListedNames) + " more\n";
     }
   }
   if (!summary.skipped.empty()) {

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/SiteMap.h"
 
 namespace quillmere {
 
@@ -93,6 +96,10 @@ struct RunSummary {
   std::size_t otherFileCount = 0;
   std::vector<std::string> copied;
   std::uint64_t bytesCopied = 0;
+  // With options.linkPages: the site's pages and their names, and the links between them
+  // in the finished files, by file, then by the page linked to.
+  std::shared_ptr<const SiteMap> site;
+  std::vector<PageLinkTally> pageLinks;
   double seconds = 0;                // from the start of the run to its end
   std::string failure;               // kFailed: the error's message and where it happened
 };

@@ -2,6 +2,9 @@
 // URL lists and settings to the clean linking mode and stops when one of its promises
 // breaks: taking the marked links out again gives the page back byte for byte, a second
 // run over its own output changes nothing, and no inserted link lies inside another link.
+// Now and then the page is one of a small site whose pages are linked to each other by
+// their names (its own read from its start, the others' random): then no link leads to
+// the page itself either.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,11 +14,14 @@
 #include <iterator>
 #include <string>
 
+#include "engine/base/SitePath.h"
 #include "engine/clean/CleanLinker.h"
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/HtmlTokenizer.h"
 #include "engine/clean/PageEncoding.h"
 #include "engine/clean/Unlinker.h"
+#include "engine/sites/PageNames.h"
+#include "engine/sites/SiteNames.h"
 
 namespace {
 
@@ -99,16 +105,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.variants = input.ConsumeBool();
   if (input.ConsumeBool()) options.plurals = "en";
   const std::uint32_t state = input.ConsumeIntegral<std::uint32_t>();
+  // The site: this page (under one of two names, the second none of the site's), and two
+  // more pages named by random titles and keywords.
+  const bool site = input.ConsumeBool();
+  std::vector<ReadPage> pages;
+  std::string output = "page.html";
+  if (site) {
+    options.linkPages = true;
+    options.firstClaimWins = input.ConsumeBool();
+    options.minNameLength = input.ConsumeIntegralInRange(0, 5);
+    if (input.ConsumeBool()) output = "elsewhere/other.html";
+    for (const char* name : {"a/b.html", "c d/x.html"}) {
+      PageNames names;
+      names.title = input.ConsumeBool() ? word() + " " + word() : input.ConsumeRandomLengthString(12);
+      if (input.ConsumeBool()) names.keywords.push_back(word());
+      if (input.ConsumeBool()) names.keywords.push_back(input.ConsumeRandomLengthString(6));
+      pages.push_back({name, name, std::move(names)});
+    }
+  }
   std::string page =
       kDeclarations[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kDeclarations) - 1)];
   for (int words = input.ConsumeIntegralInRange(0, 8); words > 0; --words) page += word();
   page += input.ConsumeRemainingBytesAsString();
+  if (site) {
+    pages.insert(pages.begin(), ReadPage{"page.html", "page.html", ReadPageNames(page.substr(0, kPageNamesBytes))});
+    auto map = std::make_shared<SiteMap>(MakeSiteMap(pages, options, job.keywords));
+    // Now and then a cap: one link from this page to the second page, none to the third.
+    if (state % 3 == 0) {
+      map->capDecided = true;
+      map->allowances = {{1, 0, 1}};
+    }
+    job.site = std::move(map);
+  }
 
   CleanLinker linker(job);
   std::string once;
-  linker.Link(page, "page.html", state, SIZE_MAX, once);
+  linker.Link(page, output, state, SIZE_MAX, once);
+  for (const CleanLinker::Inserted& link : linker.Links()) {
+    if (link.page == kNoPage) continue;
+    const std::optional<std::string> target =
+        SiteFileOf(RelativeAddress(output, job.site->pages[link.page].output), output);
+    if (!target || *target == output) Fail("a page links to itself");
+  }
   std::string twice;
-  linker.Link(once, "page.html", state, SIZE_MAX, twice);
+  linker.Link(once, output, state, SIZE_MAX, twice);
   if (twice != once) Fail("a second run changed the output");
   // A listener changes nothing, and every share it hears lies between 0 and 1.
   struct Listener final : Heartbeat {
@@ -117,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } listener;
   std::string heard;
-  linker.Link(page, "page.html", state, SIZE_MAX, heard, &listener);
+  linker.Link(page, output, state, SIZE_MAX, heard, &listener);
   if (heard != once) Fail("a heartbeat changed the output");
   std::string unlinked;
   std::string unlinkedHeard;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a project include crosses a folder in the wrong direction. The engine's
 # folders are layers: base/ at the bottom (with the error type every layer throws), then keywords/, then run/, then the two modes
-# classic/ and clean/ (which never include each other), then the public headers at the
+# classic/ and clean/ (which never include each other), then sites/ (the names of a
+# site's pages, read with the clean mode's tokenizer), then the public headers at the
 # top of engine/. The window, the command line and the source file list see only the
 # top of engine/ and base/. The straightforward engines of the tests share nothing with
 # the fast classic engine they judge.
@@ -31,14 +32,19 @@ check() {  # file, include
       [[ $inc == engine/* && $inc != engine/base/* && $inc != engine/EInOutError.h ]] &&
         fail "$file" "$inc" "base/ stands on nothing of the engine but its error type" ;;
     engine/keywords/*)
-      [[ $inc =~ ^engine/(run|classic|clean)/ ]] && fail "$file" "$inc" "keywords/ knows nothing of runs or modes" ;;
-    engine/run/ModeConverter.cpp) ;;  # the factory: the one place that knows every mode
+      [[ $inc =~ ^engine/(run|classic|clean|sites)/ ]] && fail "$file" "$inc" "keywords/ knows nothing of runs or modes" ;;
+    engine/run/ModeConverter.cpp)  # the factory: the one place that knows every mode
+      [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes" ;;
     engine/run/*)
-      [[ $inc =~ ^engine/(classic|clean)/ ]] && fail "$file" "$inc" "run/ serves the modes without knowing them" ;;
+      [[ $inc =~ ^engine/(classic|clean|sites)/ ]] && fail "$file" "$inc" "run/ serves the modes without knowing them" ;;
     engine/classic/*)
-      [[ $inc == engine/clean/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other" ;;
+      [[ $inc == engine/clean/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other"
+      [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes" ;;
     engine/clean/*)
-      [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other" ;;
+      [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other"
+      [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes: the linker takes its SiteMap" ;;
+    engine/sites/*)
+      [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "sites/ reads pages with the clean mode's tokenizer only" ;;
     engine/*.h)
       [[ $inc == engine/*/* ]] && fail "$file" "$inc" "a public header shows no inner unit" ;;
     cli/*|ui/*|sources/*)

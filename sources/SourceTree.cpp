@@ -111,8 +111,11 @@ class Walker {
         case Role::kFolder: {
           const bool outer = countedHere_;
           countedHere_ = false;
+          const std::size_t place = left_.folders.size();
           Walk(JoinPath(path, names[i]), prefix + names[i] + "/", false);
-          if (countedHere_) ++left_.folders;
+          if (countedHere_) {
+            left_.folders.insert(left_.folders.begin() + static_cast<std::ptrdiff_t>(place), prefix + names[i]);
+          }
           countedHere_ = outer;
           break;
         }

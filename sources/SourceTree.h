@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/RunChecks.h"
 
 namespace quillmere {
 
@@ -42,11 +43,9 @@ void ListJobFiles(ConversionJob& job, const std::string& filter);
 
 // What a run that leaves out sub-folders would leave behind: the files the filter takes
 // in the sub-folders of `folder` (followed by the same rules as with `recursive`) and
-// the folders that hold them. For the checks before a run.
-struct LeftInSubfolders {
-  std::size_t files = 0;
-  std::size_t folders = 0;
-};
+// the folders that hold them, a folder before the folders inside it. For the checks
+// before a run (CheckBeforeRun).
+using LeftInSubfolders = SubfolderFiles;
 LeftInSubfolders CountLeftInSubfolders(const std::string& folder, const TreeRules& rules);
 
 }  // namespace quillmere

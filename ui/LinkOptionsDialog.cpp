@@ -74,7 +74,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   setModal(true);
   // Title and close button only: no help button, and nothing to resize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(620, 590);
+  setFixedSize(620, 692);
   setFont(WindowFont());
 
   // Created top to bottom, which is also the order Tab walks them in.
@@ -86,7 +86,7 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
   NewLabel(mode, "CleanModeText", kExplanationLeft, 45,
            QStringLiteral("Visible text only, within the settings below"));
 
-  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 378),
+  CleanSettings = NewGroupBox(this, "CleanSettings", QRect(8, 88, 604, 480),
                               QStringLiteral("Clean mode settings"));
   QGroupBox* clean = CleanSettings;
   WholeWords = NewCheckBox(clean, "WholeWords", QRect(12, 24, 200, 17), QStringLiteral("&Whole words"),
@@ -139,22 +139,36 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
                         !options.plurals.empty());
   NewLabel(clean, "PluralsText", kExplanationLeft, 322,
            QStringLiteral("\"child\" finds \"children\" too; \"Google!\" only itself"));
-  ReviewLinks = NewCheckBox(clean, "ReviewLinks", QRect(12, 346, 200, 17),
+  // The site's own pages as keywords, with the two settings that shape them.
+  LinkPages = NewCheckBox(clean, "LinkPages", QRect(12, 350, 200, 17), QStringLiteral("Link pages to ea&ch other"),
+                          options.linkPages);
+  NewLabel(clean, "LinkPagesText", kExplanationLeft, 350,
+           QStringLiteral("A page's title and heading link to it from the others"));
+  QLabel* minNameLengthLabel = NewLabel(clean, "MinNameLengthLabel", 12, 380, QStringLiteral("S&hortest name:"));
+  MinNameLength = NewLimit(clean, "MinNameLength", QRect(152, 376, 72, 24), options.minNameLength);
+  NewLabel(clean, "MinNameLengthText", kExplanationLeft, 380,
+           QStringLiteral("Page names of fewer characters do not link"));
+  QLabel* maxLinksToPageLabel = NewLabel(clean, "MaxLinksToPageLabel", 12, 410, QStringLiteral("Ma&x links to a page:"));
+  MaxLinksToPage = NewLimit(clean, "MaxLinksToPage", QRect(152, 406, 72, 24), options.maxLinksToPage);
+  NewLabel(clean, "MaxLinksToPageText", kExplanationLeft, 410,
+           QStringLiteral("Across the site, first pages first; 0: no limit"));
+  ReviewLinks = NewCheckBox(clean, "ReviewLinks", QRect(12, 440, 200, 17),
                             QStringLiteral("Review links &before writing"), false);
-  NewLabel(clean, "ReviewLinksText", kExplanationLeft, 346,
+  NewLabel(clean, "ReviewLinksText", kExplanationLeft, 440,
            QStringLiteral("Lists the links to tick before anything is written"));
 
   // A caption's mnemonic takes the focus to its field; with a buddy the "&" is not
   // shown, so the captions fit their text anew.
   for (auto [label, field] : {std::pair<QLabel*, QWidget*>{maxPerKeywordLabel, MaxPerKeyword},
                               {maxPerUrlLabel, MaxPerUrl}, {maxPerFileLabel, MaxPerFile},
-                              {skippedElementsLabel, SkippedElements}}) {
+                              {skippedElementsLabel, SkippedElements}, {minNameLengthLabel, MinNameLength},
+                              {maxLinksToPageLabel, MaxLinksToPage}}) {
     label->setBuddy(field);
     label->adjustSize();
   }
 
   // Which files a run takes holds in either mode.
-  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 474, 604, 78), QStringLiteral("Files"));
+  auto* files = NewGroupBox(this, "SourceFiles", QRect(8, 576, 604, 78), QStringLiteral("Files"));
   IncludeSubfolders = NewCheckBox(files, "IncludeSubfolders", QRect(12, 24, 200, 17),
                                   QStringLiteral("Inclu&de subfolders"), options.recursive);
   NewLabel(files, "IncludeSubfoldersText", kExplanationLeft, 24,
@@ -165,14 +179,14 @@ LinkOptionsDialog::LinkOptionsDialog(const quillmere::ConversionOptions& options
            QStringLiteral("Images, styles and the like, unchanged: a complete site"));
 
   // Actions on the window's lists and folders, left of the dialog's own buttons.
-  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 560, 88, 23), QStringLiteral("&Unlink..."));
+  UnlinkButton = NewButton(this, "UnlinkButton", QRect(8, 662, 88, 23), QStringLiteral("&Unlink..."));
   UnlinkButton->setToolTip(QStringLiteral(
       "Takes the marked links out of the files of the source folder, writing them to the destination folder"));
-  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 560, 96, 23), QStringLiteral("&Save lists..."));
-  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 560, 96, 23), QStringLiteral("&Load lists..."));
+  SaveListsButton = NewButton(this, "SaveListsButton", QRect(102, 662, 96, 23), QStringLiteral("&Save lists..."));
+  LoadListsButton = NewButton(this, "LoadListsButton", QRect(204, 662, 96, 23), QStringLiteral("&Load lists..."));
 
-  OkButton = NewButton(this, "OkButton", QRect(456, 560, 75, 23), QStringLiteral("OK"));
-  CancelButton = NewButton(this, "CancelButton", QRect(537, 560, 75, 23), QStringLiteral("Cancel"));
+  OkButton = NewButton(this, "OkButton", QRect(456, 662, 75, 23), QStringLiteral("OK"));
+  CancelButton = NewButton(this, "CancelButton", QRect(537, 662, 75, 23), QStringLiteral("Cancel"));
   // Enter anywhere confirms; Escape (QDialog's own) and the close button cancel.
   OkButton->setDefault(true);
 
@@ -207,6 +221,10 @@ void LinkOptionsDialog::ShowOptions(const quillmere::ConversionOptions& options)
   MarkLinks->setChecked(options.markLinks);
   Variants->setChecked(options.variants);
   Plurals->setChecked(!options.plurals.empty());
+  LinkPages->setChecked(options.linkPages);
+  for (auto [box, value] : {std::pair{MinNameLength, options.minNameLength}, std::pair{MaxLinksToPage, options.maxLinksToPage}}) {
+    box->setValue(static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max())));
+  }
   IncludeSubfolders->setChecked(options.recursive);
   CopyOthers->setChecked(options.copyOthers);
 }
@@ -226,6 +244,9 @@ quillmere::ConversionOptions LinkOptionsDialog::Options() const {
   options.recursive = IncludeSubfolders->isChecked();
   options.copyOthers = CopyOthers->isChecked();
   options.variants = Variants->isChecked();
+  options.linkPages = LinkPages->isChecked();
+  options.minNameLength = static_cast<std::size_t>(MinNameLength->value());
+  options.maxLinksToPage = static_cast<std::size_t>(MaxLinksToPage->value());
   // The one language with plural rules; a code given from elsewhere stays while ticked.
   options.plurals = Plurals->isChecked() ? (given_.plurals.empty() ? "en" : given_.plurals) : "";
   return options;

@@ -1,7 +1,8 @@
 #pragma once
 // The "Link options" dialog behind the window's "Options..." button: the linking mode
 // (Classic or Clean) and the settings of clean mode, which are disabled while Classic is
-// chosen, and which files of the source folder's tree a run takes. It edits a copy; the
+// chosen (among them the site's pages linked to each other and its two settings), and
+// which files of the source folder's tree a run takes. It edits a copy; the
 // caller takes Options() only when exec() was accepted. Below them, three actions that
 // belong to the window: "Unlink..." ends the dialog with kUnlink (the settings shown are
 // dropped, as with Cancel) for the window to take the marked links out; "Save lists..."
@@ -53,6 +54,9 @@ class LinkOptionsDialog : public QDialog {
   QCheckBox* MarkLinks;
   QCheckBox* Variants;
   QCheckBox* Plurals;  // English plurals ("en"), or none
+  QCheckBox* LinkPages;
+  QSpinBox* MinNameLength;
+  QSpinBox* MaxLinksToPage;
   QCheckBox* ReviewLinks;  // not part of Options(): unticked when made
   QPushButton* UnlinkButton;
   QPushButton* SaveListsButton;

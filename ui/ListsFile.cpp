@@ -83,6 +83,9 @@ void SaveListsFile(const QString& path, const WindowLists& lists) {
         {"markLinks", o.markLinks},
         {"variants", o.variants},
         {"plurals", o.plurals},
+        {"linkPages", o.linkPages},
+        {"minNameLength", o.minNameLength},
+        {"maxLinksToPage", o.maxLinksToPage},
         {"recursive", o.recursive},
         {"copyOthers", o.copyOthers},
         {"reviewLinks", lists.reviewLinks}}},
@@ -165,6 +168,9 @@ WindowLists LoadListsFile(const QString& path, const quillmere::ConversionOption
     }
     o.plurals = plurals.get<std::string>();
   }
+  Take(options, "linkPages", o.linkPages, path);
+  Take(options, "minNameLength", o.minNameLength, path);
+  Take(options, "maxLinksToPage", o.maxLinksToPage, path);
   Take(options, "recursive", o.recursive, path);
   Take(options, "copyOthers", o.copyOthers, path);
   Take(options, "reviewLinks", lists.reviewLinks, path);

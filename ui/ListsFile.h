@@ -14,6 +14,7 @@
 //       "maxPerFile": 0, "pairUrls": false, "skippedElements": ["h1", "nav"],
 //       "noFollow": false, "markLinks": true, "variants": false,
 //       "plurals": "",                       or "en" for English plurals
+//       "linkPages": false, "minNameLength": 4, "maxLinksToPage": 0,
 //       "recursive": false, "copyOthers": false,
 //       "reviewLinks": false                 the window's "Review links before writing"
 //     }

@@ -6,6 +6,7 @@
 
 #include "MessageBoxes.h"
 #include "engine/EInOutError.h"
+#include "sources/SourceTree.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ bool ClearedToRun(const quillmere::ConversionJob& job, const std::string& filter
   // The folders first: they decide whether anything can be written at all. The full
   // checks may name them again; each cause is shown once.
   const std::vector<RunFinding> folders = quillmere::CheckFolders(job.sourceFolder, job.destinationFolder);
-  std::vector<RunFinding> others = quillmere::CheckBeforeRun(job, filter);
+  // A run without sub-folders is told what they hold; a source that cannot be read
+  // holds nothing to tell (the folder findings say why).
+  quillmere::SubfolderFiles left;
+  if (!job.options.recursive && !std::any_of(folders.begin(), folders.end(), [](const RunFinding& f) { return f.Stops(); })) {
+    left = quillmere::CountLeftInSubfolders(job.sourceFolder, quillmere::TreeRulesOf(job, filter));
+  }
+  std::vector<RunFinding> others = quillmere::CheckBeforeRun(job, filter, left);
   others.erase(std::remove_if(others.begin(), others.end(), IsFolderFinding), others.end());
 
   QString stops;
@@ -62,6 +69,16 @@ bool ClearedToRun(const quillmere::ConversionJob& job, const std::string& filter
     if (!finding.Stops()) continue;
     if (!stops.isEmpty()) stops += QLatin1Char('\n');
     stops += QString::fromStdString(finding.message);
+  }
+  // Settings that cannot work together stop the run the same way.
+  for (auto it = others.begin(); it != others.end();) {
+    if (!it->Stops()) {
+      ++it;
+      continue;
+    }
+    if (!stops.isEmpty()) stops += QLatin1Char('\n');
+    stops += QString::fromStdString(it->message);
+    it = others.erase(it);
   }
   if (!stops.isEmpty()) {
     ShowErrorBox(stops.toStdString(), QStringLiteral("Nothing was converted."), {});

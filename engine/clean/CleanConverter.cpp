@@ -1,13 +1,16 @@
 #include "engine/clean/CleanConverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
+#include <thread>
 
 #include "engine/EInOutError.h"
 #include "engine/base/ContentHash.h"
 #include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
+#include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
 #include "engine/clean/SuggestionRows.h"
 #include "engine/clean/WholeFile.h"
@@ -33,11 +36,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     FileContext::Span beat(context, 0, page.size());
     const bool suggesting = context.Links().KeepsSuggestions();
     linker_.ConsiderAll(suggesting);
-    try {
-      linker_.Link(page, outputName, owner_.StartState(file), owner_.fileLimit_, text_, &beat);
-    } catch (const std::bad_alloc&) {
-      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
-    }
+    owner_.LinkFile(linker_, file, page, text_, &beat);
     Count(linker_.Text(), context.Links());
     if (suggesting) context.Links().Suggest(ContentHash(page), SuggestionRows(linker_.Text(), name, linker_, job));
     context.Read(page.size());
@@ -63,6 +62,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     }
     std::size_t lineStart = 0;
     if (counter.KeepsRecords()) counter.NextLine();
+    counter.AddPageLinks(linker_.PageTallies());
     for (const CleanLinker::Inserted& link : linker_.Links()) {
       counter.Add(link.keyword, 1);
       if (!counter.KeepsRecords()) continue;
@@ -71,7 +71,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
         counter.NextLine();
         lineStart = at + 1;
       }
-      if (forms.Reshaped()) {
+      if (forms.Reshaped() && link.page == kNoPage) {
         counter.Record(link.keyword, link.url, page, link.start, link.end - link.start, forms.Texts()[link.form],
                        forms.Generated(link.form));
       } else {
@@ -91,7 +91,43 @@ CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, con
       linker_(job, batch),
       // A page and its output are held at once, by each of two workers, with room to
       // spare for the page's map.
-      fileLimit_(RunMemoryBudget(job) / 6) {}
+      fileLimit_(RunMemoryBudget(job) / 6) {
+  if (linker_.Pages() && job.options.maxLinksToPage > 0 && !linker_.Pages()->Site().capDecided) DecideCap();
+}
+
+void CleanConverter::LinkFile(CleanLinker& linker, std::size_t file, const std::string& page, std::string& out,
+                              Heartbeat* heart) const {
+  const std::string& name = job_.fileNames[file];
+  try {
+    linker.Link(page, OutputName(name, job_.options.convertToHtml), StartState(file), fileLimit_, out, heart);
+  } catch (const std::bad_alloc&) {
+    throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
+                      JoinPath(job_.sourceFolder, name));
+  }
+}
+
+void CleanConverter::DecideCap() {
+  // Each page's links to the others as it would make them without the cap, in run order.
+  const std::size_t count = job_.fileNames.size();
+  std::vector<std::vector<PageLinkTally>> tallies(count);
+  std::atomic<std::size_t> next{0};
+  const unsigned threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(count, 1)));
+  OnThreads(std::min(threads, 2u), [&] {
+    CleanLinker linker(linker_);
+    std::string out;
+    for (std::size_t file; (file = next++) < count;) {
+      const std::string& name = job_.fileNames[file];
+      const std::string page = ReadWholeFile(JoinPath(job_.sourceFolder, name), name, fileLimit_);
+      out.clear();
+      LinkFile(linker, file, page, out, nullptr);
+      tallies[file] = linker.PageTallies();
+    }
+  });
+  auto site = std::make_shared<SiteMap>(linker_.Pages()->Site());
+  DecideLinkCap(*site, tallies, job_.options.maxLinksToPage);
+  linker_.UsePages(std::make_shared<const PageLinks>(std::move(site), job_.options));
+}
 
 std::uint32_t CleanConverter::StartState(std::size_t file) const {
   if (!job_.startStates.empty()) return job_.startStates[file];

@@ -203,32 +203,50 @@ struct CleanLinker::Prepared {
 
 namespace {
 
-// The written forms as the index searches them: under ignoreCase in their caseless form,
-// in which the index ignores only the case of ASCII letters.
-std::vector<std::string> SearchedForms(const KeywordForms& forms, bool ignoreCase, CaselessText& caseless) {
-  if (!ignoreCase) return forms.Texts();
+// The written forms as the index searches them, then the names of the site's pages:
+// under ignoreCase in their caseless form, in which the index ignores only the case of
+// ASCII letters.
+std::vector<std::string> SearchedForms(const KeywordForms& forms, const PageLinks* pages, bool ignoreCase,
+                                       CaselessText& caseless) {
+  if (!ignoreCase && pages == nullptr) return forms.Texts();
   std::vector<std::string> searched;
-  searched.reserve(forms.Texts().size());
-  for (const std::string& text : forms.Texts()) searched.push_back(caseless.Form(text));
+  searched.reserve(forms.Texts().size() + (pages ? pages->Site().keywords.size() : 0));
+  for (const std::string& text : forms.Texts()) searched.push_back(ignoreCase ? caseless.Form(text) : text);
+  if (pages != nullptr) {
+    for (const SiteKeyword& name : pages->Site().keywords) {
+      searched.push_back(ignoreCase ? caseless.Form(name.text) : name.text);
+    }
+  }
   return searched;
+}
+
+// The site's pages of `job`, when it links them to each other.
+std::shared_ptr<const PageLinks> PagesOf(const ConversionJob& job) {
+  if (!job.options.linkPages || !job.site) return nullptr;
+  return std::make_shared<const PageLinks>(job.site, job.options);
 }
 
 }  // namespace
 
 CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
-    : forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
-      index_(SearchedForms(*forms_, job.options.ignoreCase, caseless_), job.options.ignoreCase) {
+    : pages_(PagesOf(job)),
+      firstPageName_(static_cast<std::uint32_t>(job.keywords.size())),
+      forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
+      index_(SearchedForms(*forms_, pages_.get(), job.options.ignoreCase, caseless_), job.options.ignoreCase) {
   auto prepared = std::make_shared<Prepared>(job);
   const ConversionOptions& options = job.options;
 
   // Equal forms are one distinct form of the index, which stands for the line of the
-  // first of them (so a typed form wins over a generated one).
+  // first of them (so a typed form wins over a generated one, and the user's keyword
+  // over a page's name). The site's names come after the forms, one line each.
+  const std::size_t forms = forms_->Size();
   for (std::uint32_t k = 0; k < index_.DistinctCount(); ++k) {
     const std::uint32_t form = index_.Positions(k)[0];
-    const std::uint32_t line = forms_->Line(form);
+    const std::uint32_t line =
+        form < forms ? forms_->Line(form) : firstPageName_ + static_cast<std::uint32_t>(form - forms);
     prepared->lineOf.push_back(line);
     prepared->formOf.push_back(form);
-    const std::string& text = forms_->Texts()[form];
+    const std::string& text = form < forms ? forms_->Texts()[form] : pages_->Site().keywords[form - forms].text;
     prepared->keywordByText.emplace(options.ignoreCase ? LowerAscii(caseless_.Form(text)) : text, line);
   }
 
@@ -288,18 +306,27 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
     }
   }
   prepared_ = std::move(prepared);
-  keywordLinks_.assign(job.keywords.size(), 0);
-  chosenUrl_.assign(job.keywords.size(), kUnknown);
+  const std::size_t lines = job.keywords.size() + (pages_ ? pages_->Site().keywords.size() : 0);
+  keywordLinks_.assign(lines, 0);
+  chosenUrl_.assign(lines, kUnknown);
   urlLinks_.assign(prepared_->distinctUrls, 0);
+  if (pages_) {
+    pageNew_.assign(pages_->PageCount(), 0);
+    pageExisting_.assign(pages_->PageCount(), 0);
+  }
 }
 
 CleanLinker::CleanLinker(const CleanLinker& other)
     : prepared_(other.prepared_),
+      pages_(other.pages_),
+      firstPageName_(other.firstPageName_),
       forms_(other.forms_),
       index_(other.index_),
       keywordLinks_(other.keywordLinks_.size(), 0),
       urlLinks_(other.urlLinks_.size(), 0),
-      chosenUrl_(other.chosenUrl_.size(), kUnknown) {}
+      chosenUrl_(other.chosenUrl_.size(), kUnknown),
+      pageNew_(other.pageNew_.size(), 0),
+      pageExisting_(other.pageExisting_.size(), 0) {}
 
 CleanLinker::~CleanLinker() = default;
 
@@ -311,8 +338,11 @@ void CleanLinker::ResetFileState() {
     chosenUrl_[k] = kUnknown;
   }
   for (const std::uint32_t u : touchedUrls_) urlLinks_[u] = 0;
+  for (const std::uint32_t p : touchedPages_) pageNew_[p] = pageExisting_[p] = 0;
   touchedKeywords_.clear();
   touchedUrls_.clear();
+  touchedPages_.clear();
+  pageTallies_.clear();
   fileLinks_ = 0;
   links_.clear();
   considered_.clear();
@@ -335,6 +365,13 @@ void CleanLinker::CountExistingLinks() {
       const auto url = prepared.urlByAddress.find(std::string(anchor.href));
       if (url != prepared.urlByAddress.end()) {
         if (urlLinks_[url->second]++ == 0) touchedUrls_.push_back(url->second);
+        counted = true;
+      }
+      // A link to another page of the site counts for that page, as its URL.
+      const std::uint32_t page =
+          pages_ && !baseElsewhere_ ? pages_->PageLinkedBy(anchor.href, outputName_) : kNoPage;
+      if (page != kNoPage) {
+        if (pageExisting_[page]++ == 0) touchedPages_.push_back(page);
         counted = true;
       }
     }
@@ -516,6 +553,29 @@ std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
   return url;
 }
 
+PageLinks::Refusal CleanLinker::PageLinkRefusal(std::uint32_t line, std::uint32_t page, bool insideOwnName) const {
+  using Refusal = PageLinks::Refusal;
+  const SiteKeyword& name = pages_->Site().keywords[line - firstPageName_];
+  if (thisPage_ != kNoPage && std::binary_search(name.pages.begin(), name.pages.end(), thisPage_)) {
+    return page == thisPage_ ? Refusal::kSelfLink : Refusal::kOwnName;
+  }
+  // Two sources written to one output are one page.
+  if (page != kNoPage && pages_->Output(page) == outputName_) return Refusal::kSelfLink;
+  if (insideOwnName) return Refusal::kInsideOwnName;
+  if (page == kNoPage) return Refusal::kAmbiguous;
+  if (baseElsewhere_) return Refusal::kBaseElsewhere;
+  if (pageNew_[page] >= pages_->Allowed(thisPage_, page)) return Refusal::kCapped;
+  return Refusal::kNone;
+}
+
+void CleanLinker::TallyPageLinks() {
+  if (thisPage_ == kNoPage) return;
+  std::sort(touchedPages_.begin(), touchedPages_.end());
+  for (const std::uint32_t page : touchedPages_) {
+    pageTallies_.push_back({thisPage_, page, pageNew_[page], pageExisting_[page]});
+  }
+}
+
 bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   const ConversionOptions& options = prepared_->job.options;
   if (options.maxPerKeyword != 0 && keywordLinks_[keyword] >= options.maxPerKeyword) return false;
@@ -526,12 +586,14 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
 void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
   // URLs that would link the page to itself.
   outputName_ = outputName;
+  thisPage_ = pages_ ? pages_->PageAt(outputName) : kNoPage;
   // A tree run's page is named by its path; URLs are matched by the file's own name.
   const std::size_t slash = outputName.rfind('/');
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
   MapPage(text_, prepared_->job.options, map_, heart, considering_);
+  baseElsewhere_ = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
 }
 
 std::size_t CleanLinker::TextOffset(std::size_t at) const {
@@ -598,25 +660,45 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   FindOccurrences(text_, heart ? &finding : nullptr);
   Pulse pulse(heart ? &choosing : nullptr, text_.size());
 
-  const std::size_t maxPerFile = prepared_->job.options.maxPerFile;
-  std::size_t linkedTo = 0;  // end of the last link
+  const ConversionOptions& options = prepared_->job.options;
+  const std::size_t maxPerFile = options.maxPerFile;
+  std::size_t linkedTo = 0;   // end of the last link
+  std::size_t ownNameTo = 0;  // end of the last of the page's own names met
   for (const Occurrence& occurrence : candidates_) {
     pulse.At(occurrence.start);
     // Every form of a keyword line shares the line's limit and URL.
     const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
+    const bool pageName = line >= firstPageName_;
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
       if (!considering_) break;
-      Consider(occurrence, UrlFor(line), SuggestionReason::kFileLimit);
+      Consider(occurrence, pageName ? kNoUrl : UrlFor(line), SuggestionReason::kFileLimit);
       continue;
     }
     if (occurrence.start < linkedTo) {
-      if (considering_) Consider(occurrence, UrlFor(line), SuggestionReason::kOverlap);
+      if (considering_) Consider(occurrence, pageName ? kNoUrl : UrlFor(line), SuggestionReason::kOverlap);
+      continue;
+    }
+    if (pageName) {
+      // A page's name: it links to its page, by the address from this one.
+      const std::uint32_t to = pages_->Site().keywords[line - firstPageName_].page;
+      const PageLinks::Refusal refusal = PageLinkRefusal(line, to, occurrence.start < ownNameTo);
+      // The page's own name stays as it is: no other page's name is linked inside it.
+      if (refusal == PageLinks::Refusal::kSelfLink || refusal == PageLinks::Refusal::kOwnName) {
+        ownNameTo = std::max(ownNameTo, occurrence.end);
+      }
+      if (refusal != PageLinks::Refusal::kNone) continue;
+      if (options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword) continue;
+      if (options.maxPerUrl != 0 && pageNew_[to] + pageExisting_[to] >= options.maxPerUrl) continue;
+      links_.push_back({occurrence.start, occurrence.end, line, kNoUrl, prepared_->formOf[occurrence.keyword], to});
+      if (keywordLinks_[line]++ == 0 && chosenUrl_[line] == kUnknown) touchedKeywords_.push_back(line);
+      if (pageNew_[to]++ == 0 && pageExisting_[to] == 0) touchedPages_.push_back(to);
+      ++fileLinks_;
+      linkedTo = occurrence.end;
       continue;
     }
     const std::uint32_t url = UrlFor(line);
     if (url == kNoUrl || !WithinLimits(line, url)) {
       if (considering_) {
-        const ConversionOptions& options = prepared_->job.options;
         Consider(occurrence, url,
                  url == kNoUrl ? NoUrlReason(line)
                  : options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword
@@ -632,6 +714,7 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     ++fileLinks_;
     linkedTo = occurrence.end;
   }
+  TallyPageLinks();
   if (considering_) {
     for (std::size_t i = 0; i < skipped_.size(); ++i) {
       Consider(skipped_[i], UrlFor(prepared_->lineOf[skipped_[i].keyword]), skippedWhy_[i]);
@@ -734,13 +817,22 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   Pulse gathered(heart ? &gathering : nullptr, text.size());
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
+  std::vector<std::string> pageTags;  // the opening tags of links to pages of the site
+  pageTags.reserve(links_.size());    // never grows past this, so the views stay valid
   for (std::size_t i = 0; i < links_.size(); ++i) {
     const Inserted& link = links_[i];
     gathered.At(link.start);
     std::string_view tag;
-    if (!chosenTags_.empty()) tag = chosenTags_[i];
-    else if (decoded && !prepared.encodedOpeningTags[link.url].empty()) tag = prepared.encodedOpeningTags[link.url];
-    else tag = prepared.openingTags[link.url];
+    if (!chosenTags_.empty()) {
+      tag = chosenTags_[i];
+    } else if (link.page != kNoPage) {
+      pageTags.push_back("<a href=\"" + EscapeAttribute(pages_->Address(outputName_, link.page)) + prepared.tail);
+      tag = pageTags.back();
+    } else if (decoded && !prepared.encodedOpeningTags[link.url].empty()) {
+      tag = prepared.encodedOpeningTags[link.url];
+    } else {
+      tag = prepared.openingTags[link.url];
+    }
     edits.push_back({link.start, 0, 2, tag});
     edits.push_back({link.end, 0, 0, "</a>"});
   }

@@ -5,6 +5,8 @@
 // with links already in the page counted; every other byte stays as it was. A page in
 // another encoding than UTF-8 (see PageEncoding) is read and linked as text and written
 // in its own bytes, the inserted markup in its encoding (see EncodedPage).
+// With options.linkPages the names of the site's pages (job.site) are keywords too, after
+// the keyword lines, each linking to its page by a relative address (see PageLinks).
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "engine/clean/CaselessText.h"
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/PageEncoding.h"
+#include "engine/clean/PageLinks.h"
 #include "engine/clean/PageMap.h"
 
 namespace quillmere {
@@ -54,17 +57,21 @@ class CleanLinker {
 
   // The links the last Link() inserted, in page order: the bytes [start, end) of the
   // page's text (see Text()) went into a link for the keyword at list position
-  // `keyword` to URL line `url`, found as its written form `form` (see Forms()).
+  // `keyword` to URL line `url`, found as its written form `form` (see Forms()). A link
+  // to a page of the site has `keyword` FirstPageName() + its place in
+  // SiteMap::keywords, no URL line (kNoUrl) and the page in `page`.
   struct Inserted {
     std::size_t start;
     std::size_t end;
     std::uint32_t keyword;
     std::uint32_t url;
     std::uint32_t form;
+    std::uint32_t page = kNoPage;
   };
   const std::vector<Inserted>& Links() const { return links_; }
 
-  // The written forms searched for, with the keyword line each stands for.
+  // The written forms searched for, with the keyword line each stands for (the site's
+  // names are not among them).
   const KeywordForms& Forms() const { return *forms_; }
 
   // Every occurrence the last Link() considered, when asked for (ConsiderAll): those it
@@ -124,6 +131,15 @@ class CleanLinker {
   std::string_view Text() const { return text_; }
   // The offset in the last page's own bytes of offset `at` of its text.
   std::size_t PageOffset(std::size_t at) const { return reading_.decoded ? encoded_.PageOffset(at) : at; }
+  // The keyword number of the site's first name: the number of keyword lines.
+  std::uint32_t FirstPageName() const { return firstPageName_; }
+  // The site's pages, when the run links them to each other; else null.
+  const std::shared_ptr<const PageLinks>& Pages() const { return pages_; }
+  // Takes `pages` instead (the same site with its cap decided); before any copy is made.
+  void UsePages(std::shared_ptr<const PageLinks> pages) { pages_ = std::move(pages); }
+  // The links between the last page linked and the other pages of the site, those it had
+  // and those inserted, by page (empty when the page is none of the site's).
+  const std::vector<PageLinkTally>& PageTallies() const { return pageTallies_; }
 
  private:
   struct Prepared;
@@ -147,6 +163,13 @@ class CleanLinker {
   const Unwritable& UnwritableIn(std::string_view encoding);
   void CountExistingLinks();
   void MapFor(std::string_view outputName, Heartbeat* heart);  // maps text_
+  // Whether the name of keyword line `line` (a page name), found on the page being
+  // linked, may link to `page` there: every reason a page name is not linked is decided
+  // here.
+  // `insideOwnName`: the occurrence lies within an occurrence of one of the page's own
+  // names, which stay as they are.
+  PageLinks::Refusal PageLinkRefusal(std::uint32_t line, std::uint32_t page, bool insideOwnName) const;
+  void TallyPageLinks();
   void FindOccurrences(std::string_view page, Heartbeat* heart);
   template <typename Run>
   void Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse);
@@ -158,6 +181,8 @@ class CleanLinker {
   void ResetFileState();
 
   std::shared_ptr<const Prepared> prepared_;
+  std::shared_ptr<const PageLinks> pages_;
+  std::uint32_t firstPageName_ = 0;
   // The index searches written forms; limits, URLs and reports go by keyword line.
   std::shared_ptr<const KeywordForms> forms_;
   CaselessText caseless_;  // before index_, which is built from its forms
@@ -191,6 +216,13 @@ class CleanLinker {
   std::vector<Considered> considered_;
   std::vector<PageMap::Range> visible_;      // linkable and shaded text, while considering
   std::vector<std::string> chosenTags_;      // per link of LinkChosen: its opening tag
+  // Per page, with the site's pages linked to each other.
+  std::uint32_t thisPage_ = kNoPage;   // the page being linked
+  bool baseElsewhere_ = false;         // its <base href> leads away from its folder
+  std::vector<std::uint32_t> pageNew_;       // per page: links inserted to it
+  std::vector<std::uint32_t> pageExisting_;  // per page: links to it already there
+  std::vector<std::uint32_t> touchedPages_;
+  std::vector<PageLinkTally> pageTallies_;
 };
 
 }  // namespace quillmere

@@ -22,6 +22,7 @@ void LinkCounter::BeginFile() {
   invalidBytes_ = false;
   unwritableForms_ = 0;
   unwritableKeywords_.clear();
+  pageLinks_.clear();
 }
 
 void LinkCounter::Suggest(std::string sha256, std::vector<Suggestion> rows) {
@@ -79,6 +80,8 @@ LinkCounter::FileLinks LinkCounter::TakeFile() {
   unwritableKeywords_.erase(std::unique(unwritableKeywords_.begin(), unwritableKeywords_.end()), unwritableKeywords_.end());
   links.unwritableKeywords = std::move(unwritableKeywords_);
   unwritableKeywords_ = {};
+  links.pageLinks = std::move(pageLinks_);
+  pageLinks_ = {};
   BeginFile();
   return links;
 }

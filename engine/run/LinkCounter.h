@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ class LinkCounter {
     bool invalidBytes = false;
     std::uint64_t unwritableForms = 0;
     std::vector<std::uint32_t> unwritableKeywords;  // by list position, each once
+    std::vector<PageLinkTally> pageLinks;                             // to other pages of the site
   };
 
   // Forgets everything of the previous file; the next line is line 1.
@@ -60,6 +62,8 @@ class LinkCounter {
   // A written form of keyword `keyword` that the file's encoding cannot write, so it was
   // not searched for there (a record too, when records are kept).
   void Unwritable(std::uint32_t keyword, std::string_view form = {}, bool generated = false);
+  // The file is a page of the site, with these links to its other pages.
+  void AddPageLinks(std::span<const PageLinkTally> links) { pageLinks_.assign(links.begin(), links.end()); }
 
   // Hands over what the file got and begins the next one.
   FileLinks TakeFile();
@@ -79,6 +83,7 @@ class LinkCounter {
   bool invalidBytes_ = false;
   std::uint64_t unwritableForms_ = 0;
   std::vector<std::uint32_t> unwritableKeywords_;
+  std::vector<PageLinkTally> pageLinks_;
 };
 
 }  // namespace quillmere

@@ -49,6 +49,16 @@ class ModeConverter {
   // What the user should hear before the files are converted (such as keywords that
   // cannot be linked), each said once.
   virtual std::vector<std::string> Warnings() const { return {}; }
+
+  // With the site's pages linked to each other: their names as the converter links them
+  // (with the cap on links to one page decided, when there is one). Null otherwise.
+  virtual std::shared_ptr<const SiteMap> Site() const { return nullptr; }
+  // The keyword numbers a worker counts links under: the keyword lines, then the site's
+  // names.
+  std::size_t KeywordNumbers(const ConversionJob& job) const {
+    const std::shared_ptr<const SiteMap> site = Site();
+    return job.keywords.size() + (site ? site->keywords.size() : 0);
+  }
 };
 
 // The converter for the job's mode, with its keyword list prepared (through the job's

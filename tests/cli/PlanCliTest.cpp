@@ -96,7 +96,7 @@ TEST_F(PlanCliTest, AWrittenPlanConvertsNothingAndNamesEveryFile) {
   EXPECT_EQ(result.out, "Plan written: 3 files, seed 7.\n");
   EXPECT_EQ(Count("dst"), 0u);
   const std::string plan = ReadFile(temp_ / "plan.txt");
-  EXPECT_EQ(plan.substr(0, plan.find('\n')), "quillmere-plan 2 mode=classic keywords=2 body-only=yes seed=7");
+  EXPECT_EQ(plan.substr(0, plan.find('\n')), "quillmere-plan 3 mode=classic keywords=2 body-only=yes seed=7");
   EXPECT_NE(plan.find(" a.htm\n"), std::string::npos);
   EXPECT_NE(plan.find(" b\\x20page.htm\n"), std::string::npos);
   EXPECT_EQ(std::count(plan.begin(), plan.end(), '\n'), 4);

@@ -185,13 +185,63 @@ TEST_F(TreeCliTest, DryRunCreatesNoFolder) {
   EXPECT_EQ(Run("--recursive --dry-run -k kw.txt -u url.txt site out").exitCode, 1);
 }
 
+TEST_F(TreeCliTest, TheChecksSpeakOfTheTree) {
+  // A flat run hears what it leaves in the sub-folders.
+  const CliResult flat = RunOk("-k kw.txt -u url.txt site " + Destination("flat"));
+  EXPECT_NE(flat.err.find("warning: 6 files in 4 sub-folders match the filter but will not be converted: blog/, "
+                          "blog/2024/, drafts/ and shop/."),
+            std::string::npos)
+      << flat.err;
+  EXPECT_EQ(RunOk("--recursive -k kw.txt -u url.txt site " + Destination("tree")).err.find("sub-folders match"),
+            std::string::npos);
+
+  // A tree run into a folder that holds its source would read its own outputs: refused
+  // before anything is written.
+  const CliResult above = Run("--recursive -k kw.txt -u url.txt site .");
+  EXPECT_EQ(above.exitCode, 2);
+  EXPECT_NE(above.err.find("The destination folder holds the source folder"), std::string::npos) << above.err;
+  EXPECT_FALSE(fs::exists(root_ + "/index.html"));
+}
+
+TEST_F(TreeCliTest, PagesLinkedToEachOther) {
+  WriteFile(site_ + "/blog/2024/tips.htm", support::SitePage("Garden Tips", "<p>See the Offers, the Shop, the Blog.</p>"));
+  fs::remove(site_ + "/out");
+  RunOk("--recursive --exclude drafts --mode clean --link-pages --no-new-window --no-hide-status "
+        "--report report.json site " + Destination("linked"));
+  const std::string tips = ReadFile(root_ + "/linked/blog/2024/tips.html");
+  for (const char* link : {"<a href=\"../../shop/offers.html\" data-quillmere>Offers</a>",
+                           "<a href=\"../../shop/index.html\" data-quillmere>Shop</a>",
+                           "<a href=\"../index.html\" data-quillmere>Blog</a>"}) {
+    EXPECT_NE(tips.find(link), std::string::npos) << link << "\n" << tips;
+  }
+  // The report's site map: each page's names and what became of them, the links between
+  // pages (those already there too), and the pages no other page links to.
+  const nlohmann::json site = nlohmann::json::parse(ReadFile(root_ + "/report.json"))["site"];
+  EXPECT_EQ(site["pages"][0]["name"], "about.htm");
+  EXPECT_EQ(site["pages"][0]["names"][0], (nlohmann::json{{"name", "About"}, {"from", "title"}, {"status", "stop words"}}));
+  EXPECT_EQ(site["links"][0], (nlohmann::json{{"from", "about.htm"}, {"to", "shop/index.html"}, {"inserted", 0},
+                                              {"existing", 1}}));
+  EXPECT_EQ(site["unlinked"], (nlohmann::json{"blog/2024/based.htm", "blog/2024/tips.htm", "notes.txt"}));
+
+  // The CSV rows of links to pages carry the name and the address written.
+  RunOk("--recursive --exclude drafts --mode clean --link-pages --report links.csv site " + Destination("again"));
+  EXPECT_NE(ReadFile(root_ + "/links.csv").find("blog/2024/tips.htm,4,Offers,../../shop/offers.html,"),
+            std::string::npos)
+      << ReadFile(root_ + "/links.csv");
+}
+
 TEST_F(TreeCliTest, MistakesInTheOptions) {
   struct Case {
     const char* arguments;
     const char* message;
   };
+  WriteFile(root_ + "/stop.txt", "the\n");
   for (const Case& c : {Case{"--exclude drafts site out", "--exclude names sub-folders; it needs --recursive"},
-                        Case{"--recursive --exclude / site out", "--exclude needs a pattern"}}) {
+                        Case{"--recursive --exclude / site out", "--exclude needs a pattern"},
+                        Case{"--link-pages site out", "clean-mode settings need --mode clean"},
+                        Case{"--mode clean --stop-words stop.txt site out", "need --link-pages"},
+                        Case{"--mode clean --link-pages --ambiguous most site out", "--ambiguous"},
+                        Case{"--mode clean --link-pages --stop-words none.txt site out", "cannot read stop words file"}}) {
     const CliResult result = Run(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.arguments;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;

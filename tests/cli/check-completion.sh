@@ -45,6 +45,9 @@ expect "classic clean"              --mode ""
 expect "classic"                    --mode cla
 expect "en"                         --plurals ""
 expect "site sub"                   --plurals en ""
+expect "first skip"                 --ambiguous ""
+expect "keywords.txt"               --stop-words k
+expect ""                           --max-links-to-page ""
 expect "site sub"                   ""
 expect "site sub"                   -k keywords.txt s
 expect "site sub"                   --seed 7 site ""

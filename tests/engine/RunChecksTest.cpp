@@ -160,6 +160,21 @@ TEST_F(RunChecksTest, SituationsThatDoAndDoNotWarn) {
        [](ConversionJob& j) { j.keywords = {"caf\xc3\xa9", "\xe6\x9d\xb1\xe4\xba\xac"}, j.options.mode = LinkingMode::kClean; },
        {}},
       {"classic mode takes a Latin-1 keyword as bytes", [](ConversionJob& j) { j.keywords = {"cat", "caf\xe9"}; }, {}},
+      // Trees and pages linked to each other.
+      {"a tree run into a folder that holds the source",
+       [this](ConversionJob& j) { j.options.recursive = true, j.destinationFolder = temp.Path(); },
+       {Kind::kDestinationAboveSource}},
+      {"a flat run into a folder that holds the source", [this](ConversionJob& j) { j.destinationFolder = temp.Path(); }, {}},
+      {"a tree run into a folder inside the source, which the tree leaves out",
+       [this](ConversionJob& j) {
+         std::filesystem::create_directory(temp / "src/out");
+         j.options.recursive = true, j.destinationFolder = temp / "src/out";
+       },
+       {}},
+      {"pages linked to each other in classic mode", [](ConversionJob& j) { j.options.linkPages = true; },
+       {Kind::kPagesNeedCleanMode}},
+      {"pages linked to each other with no keyword list of the user's",
+       [](ConversionJob& j) { j.keywords.clear(), j.options.linkPages = true, j.options.mode = LinkingMode::kClean; }, {}},
   };
   for (const auto& c : cases) {
     ConversionJob changed = job;
@@ -170,7 +185,9 @@ TEST_F(RunChecksTest, SituationsThatDoAndDoNotWarn) {
     std::vector<Kind> folderKinds;
     for (const RunFinding& finding : findings) {
       if (finding.kind <= Kind::kDestinationNotWritable) folderKinds.push_back(finding.kind);
-      EXPECT_EQ(finding.Stops(), finding.kind != Kind::kDestinationMissing && finding.kind <= Kind::kDestinationNotWritable)
+      const bool settingStops = finding.kind == Kind::kDestinationAboveSource || finding.kind == Kind::kPagesNeedCleanMode;
+      EXPECT_EQ(finding.Stops(),
+                settingStops || (finding.kind != Kind::kDestinationMissing && finding.kind <= Kind::kDestinationNotWritable))
           << c.situation;
     }
     EXPECT_EQ(Kinds(CheckFolders(changed.sourceFolder, changed.destinationFolder)), folderKinds) << c.situation;
@@ -231,6 +248,35 @@ TEST_F(RunChecksTest, MessagesNameWhatWasFound) {
   job.options.mode = LinkingMode::kUnlink;
   job.keywords.clear();
   EXPECT_EQ(Kinds(CheckBeforeRun(job, "*.htm")), (std::vector<Kind>{Kind::kSameFolder, Kind::kOutputsExist}));
+}
+
+TEST_F(RunChecksTest, TreesAreNamedByTheirFolders) {
+  // A flat run hears what its sub-folders hold, folder by folder.
+  const SubfolderFiles left{5, {"blog", "blog/2024", "docs", "docs/guide", "docs/api", "shop"}};
+  const std::vector<RunFinding> flat = CheckBeforeRun(job, "*.htm;*.html", left);
+  ASSERT_EQ(Kinds(flat), (std::vector<Kind>{Kind::kSubfoldersLeft}));
+  EXPECT_EQ(flat[0].message,
+            "5 files in 6 sub-folders match the filter but will not be converted: blog/, blog/2024/, docs/, "
+            "docs/guide/, docs/api/ and 1 more. Tick \"Include subfolders\" (Options...) or use --recursive to "
+            "convert them too.");
+  EXPECT_EQ(flat[0].count, 5u);
+
+  // A tree run hears none of that, and its findings name the tree.
+  job.options.recursive = true;
+  job.fileNames = {"a.htm", "b.html", "blog/c.htm"};
+  std::filesystem::create_directories(temp / "src/blog");
+  std::filesystem::create_directories(temp / "dst/blog");
+  WriteFile(temp / "src/blog/c.htm", "x");
+  WriteFile(temp / "dst/a.html", "old");
+  WriteFile(temp / "dst/blog/c.html", "old");
+  const std::vector<RunFinding> tree = CheckBeforeRun(job, "*.htm;*.html", left);
+  ASSERT_EQ(Kinds(tree), (std::vector<Kind>{Kind::kOutputsExist}));
+  EXPECT_EQ(tree[0].message, "2 files in 2 folders of the destination already exist and will be replaced.");
+  job.fileNames.clear();
+  const std::vector<RunFinding> none = CheckBeforeRun(job, "*.txt");
+  ASSERT_EQ(Kinds(none), (std::vector<Kind>{Kind::kNoFiles}));
+  EXPECT_EQ(none[0].message, "No file in " + job.sourceFolder +
+                                 " or its sub-folders matches the filter \"*.txt\"; nothing will be converted.");
 }
 
 TEST_F(RunChecksTest, EachCauseIsNamedOnceWithWhatCausesIt) {

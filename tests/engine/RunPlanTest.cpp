@@ -84,11 +84,16 @@ TEST(RunPlanTest, TheFormatIsTheDocumentedOne) {
   plan.seed = 7;
   plan.files = {{"index.htm", 1200, 7, {1700000000, 5}}, {"new page\n\xe9t\xc3\xa9\\.htm", 0, 4294967295u, {-3, 999999999}}};
   const std::string text =
-      "quillmere-plan 2 mode=classic keywords=3 body-only=yes seed=7\n"
+      "quillmere-plan 3 mode=classic keywords=3 body-only=yes seed=7\n"
       "7 1200 1700000000.000000005 index.htm\n"
       "4294967295 0 -3.999999999 new\\x20page\\x0a\\xe9t\\xc3\\xa9\\x5c.htm\n";
   EXPECT_EQ(FormatRunPlan(plan), text);
   EXPECT_TRUE(ParseRunPlan(text).timesKnown);
+
+  // A plan of the second version, before site maps, reads the same.
+  std::string second = text;
+  second.replace(15, 1, "2");
+  EXPECT_EQ(ParseRunPlan(second).files, plan.files);
 
   // A plan of the first version, without times, still reads; only sizes can be checked.
   const RunPlan first = ParseRunPlan(

@@ -156,6 +156,52 @@ TEST(RunReportTest, DetailsNameTheTopKeywordsAndTheFilesWithoutLinks) {
             "Finished before the failure: 3 of 5 files:\n  a.htm\n  b.htm\n  c.htm\n\n");
 }
 
+TEST(RunReportTest, TheSiteMapOfPagesLinkedToEachOther) {
+  // Three pages: a.htm named "Cats" (linked from b), b.htm whose "Dogs" c.htm also has
+  // (so neither gets it), c.htm with a name too short.
+  auto site = std::make_shared<SiteMap>();
+  site->pages = {{"a.htm", "a.html", {{"Cats", PageName::Source::kTitle, PageName::Status::kUsed, 0}}},
+                 {"b.htm", "b.html", {{"Dogs", PageName::Source::kTitle, PageName::Status::kAmbiguous, 1}}},
+                 {"c.htm", "sub/c.html",
+                  {{"Dogs", PageName::Source::kKeywords, PageName::Status::kAmbiguous, 1},
+                   {"Ox", PageName::Source::kHeading, PageName::Status::kTooShort, kNoPage}}}};
+  site->keywords = {{"Cats", 0, {0}}, {"Dogs", kNoPage, {1, 2}}};
+  ConversionJob job = SmallJob();
+  job.options.linkPages = true;
+  job.site = site;
+  RunSummary summary = SmallSummary();
+  summary.site = site;
+  summary.pageLinks = {{1, 0, 1, 0}, {2, 0, 0, 1}};
+
+  std::ostringstream out;
+  WriteJsonReport(out, job, summary);
+  const nlohmann::json report = nlohmann::json::parse(out.str())["site"];
+  EXPECT_EQ(report["pages"][0], (nlohmann::json{{"name", "a.htm"},
+                                                 {"output", "a.html"},
+                                                 {"names", {{{"name", "Cats"}, {"from", "title"}, {"status", "used"}}}},
+                                                 {"linksIn", 2},
+                                                 {"linksOut", 0}}));
+  EXPECT_EQ(report["pages"][2]["names"],
+            (nlohmann::json{{{"name", "Dogs"}, {"from", "keywords"}, {"status", "ambiguous"}, {"with", {"b.htm"}}},
+                            {{"name", "Ox"}, {"from", "heading"}, {"status", "too short"}}}));
+  EXPECT_EQ(report["links"][1], (nlohmann::json{{"from", "c.htm"}, {"to", "a.htm"}, {"inserted", 0}, {"existing", 1}}));
+  EXPECT_EQ(report["unlinked"], (nlohmann::json{"b.htm", "c.htm"}));
+
+  // A CSV row of a link to a page: the name, and the address written in the linking page.
+  std::ostringstream csv;
+  CsvLinkReport links(csv, job);
+  const LinkRecord toCats{2, static_cast<std::uint32_t>(job.keywords.size()), kNoUrl, "the Cats"};
+  links.AddFile({2, "c.htm", "sub/c.html", 10, 30, 1}, std::span(&toCats, 1));
+  EXPECT_EQ(csv.str(), "file,line,keyword,url,context\r\nc.htm,2,Cats,../a.html,the Cats\r\n");
+
+  // The details count the pages linked to each other and name those left without a link.
+  const std::string details = RunDetailsText(job, summary);
+  EXPECT_NE(details.find("\nPages linked to each other: 2 of 3, by 1 link\n"
+                         "Pages no other page links to (2):\n  b.htm\n  c.htm\n"),
+            std::string::npos)
+      << details;
+}
+
 TEST(RunReportTest, TotalsAndSizes) {
   RunSummary summary = SmallSummary();
   summary.bytesWritten = 12'345'678;

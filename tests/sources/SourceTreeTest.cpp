@@ -96,7 +96,7 @@ TEST_F(SourceTreeTest, CountsWhatAFlatRunLeavesInSubfolders) {
   // blog/2024 (2), blog (1), shop (2), drafts (1); not the hidden folder, the loop or
   // the destination, and not shop/img, which holds no page.
   EXPECT_EQ(left.files, 6u);
-  EXPECT_EQ(left.folders, 4u);
+  EXPECT_EQ(left.folders, (std::vector<std::string>{"blog", "blog/2024", "drafts", "shop"}));
 
   TempFolder flat;
   support::WriteFile(flat / "a.html", "a");

@@ -93,6 +93,9 @@ QStringList Describe(const ConversionOptions& options) {
           flag("markLinks", options.markLinks),
           flag("variants", options.variants),
           QStringLiteral("plurals ") + QString::fromStdString(options.plurals),
+          flag("linkPages", options.linkPages),
+          count("minNameLength", options.minNameLength),
+          count("maxLinksToPage", options.maxLinksToPage),
           flag("recursive", options.recursive),
           flag("copyOthers", options.copyOthers)};
 }
@@ -281,6 +284,9 @@ void LinkOptionsTest::dialogDefaults() {
     QCOMPARE(dialog->CopyOthers->isChecked(), defaults.copyOthers);
     QCOMPARE(dialog->Variants->isChecked(), defaults.variants);
     QCOMPARE(dialog->Plurals->isChecked(), !defaults.plurals.empty());
+    QCOMPARE(dialog->LinkPages->isChecked(), defaults.linkPages);
+    QCOMPARE(dialog->MinNameLength->value(), static_cast<int>(defaults.minNameLength));
+    QCOMPARE(dialog->MaxLinksToPage->value(), static_cast<int>(defaults.maxLinksToPage));
     QVERIFY(!dialog->ReviewLinks->isChecked());
 
     // Every control has a line saying what it does, right of it or, for the list, above.
@@ -288,7 +294,8 @@ void LinkOptionsTest::dialogDefaults() {
                                             dialog->IgnoreCase, dialog->MaxPerKeyword, dialog->MaxPerUrl,
                                             dialog->MaxPerFile, dialog->PairUrls, dialog->SkippedElements,
                                             dialog->NoFollow, dialog->MarkLinks, dialog->Variants,
-                                            dialog->Plurals, dialog->ReviewLinks, dialog->IncludeSubfolders,
+                                            dialog->Plurals, dialog->LinkPages, dialog->MinNameLength,
+                                            dialog->MaxLinksToPage, dialog->ReviewLinks, dialog->IncludeSubfolders,
                                             dialog->CopyOthers}) {
       auto* text = control->parentWidget()->findChild<QLabel*>(control->objectName() + QStringLiteral("Text"));
       QVERIFY2(text && !text->text().isEmpty(), qPrintable(control->objectName()));
@@ -367,6 +374,15 @@ void LinkOptionsTest::settingsReachTheRun_data() {
            o.mode = LinkingMode::kClean;
            o.recursive = true;
          });
+  QTest::newRow("pages linked to each other, their settings typed")
+      << QStringList{"CleanMode", "IncludeSubfolders", "LinkPages", "MinNameLength=6", "MaxLinksToPage=20"} << false
+      << RunOptions([](ConversionOptions& o) {
+           o.mode = LinkingMode::kClean;
+           o.recursive = true;
+           o.linkPages = true;
+           o.minNameLength = 6;
+           o.maxLinksToPage = 20;
+         });
   QTest::newRow("back to Classic keeps the clean settings")
       << QStringList{"CleanMode", "NoFollow", "MaxPerFile=9", "ClassicMode"} << false
       << RunOptions([](ConversionOptions& o) {
@@ -407,9 +423,13 @@ void LinkOptionsTest::settingsReachTheRun() {
   Click(form->CheckBox5);
   expected.insertLineBreaks = true;
 
-  const QList<uitest::SeenBox> boxes = ClickStart(form);
-  QCOMPARE(boxes.size(), 1);
-  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  // Without the sub-folders, the question before the run names the page left in blog/.
+  const QList<uitest::SeenBox> boxes = ClickStart(form, expected.recursive ? QMessageBox::NoButton : QMessageBox::Yes);
+  QCOMPARE(boxes.size(), expected.recursive ? 1 : 2);
+  if (!expected.recursive) QVERIFY2(boxes[0].text.contains(QStringLiteral("blog/")), qPrintable(boxes[0].text));
+  QCOMPARE(boxes.last().text, QStringLiteral("Operation Accomplished!"));
+  // With the pages linked to each other, "Show Details..." says how that went.
+  QCOMPARE(boxes.last().detailedText.contains(QStringLiteral("\nPages linked to each other: ")), expected.linkPages);
   QCOMPARE(form->jobs.size(), std::size_t{1});
   QCOMPARE(Describe(form->jobs[0].options), Describe(expected));
   // The tree settings decide which files the job holds.
@@ -494,7 +514,8 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
     for (QWidget* setting : QList<QWidget*>{dialog->WholeWords, dialog->IgnoreCase, dialog->MaxPerKeyword,
                                             dialog->MaxPerUrl, dialog->MaxPerFile, dialog->PairUrls,
                                             dialog->SkippedElements, dialog->NoFollow, dialog->MarkLinks,
-                                            dialog->Variants, dialog->Plurals, dialog->ReviewLinks}) {
+                                            dialog->Variants, dialog->Plurals, dialog->LinkPages,
+                                            dialog->MinNameLength, dialog->MaxLinksToPage, dialog->ReviewLinks}) {
       QVERIFY2(clean.contains(setting), qPrintable(setting->objectName()));
     }
     // Classic: the clean settings and their explanations are off, and a click on one
@@ -551,7 +572,8 @@ void LinkOptionsTest::unlinkGivesThePagesBack() {
     Click(dialog->CleanMode);
     QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
   }));
-  QCOMPARE(ClickStart(form).last().text, QStringLiteral("Operation Accomplished!"));
+  // (The question about the page left in blog/ answered yes.)
+  QCOMPARE(ClickStart(form, QMessageBox::Yes).last().text, QStringLiteral("Operation Accomplished!"));
   QVERIFY(uitest::ReadFile(OnDesktop("out/page.html")).contains("data-quillmere"));
 
   // "Unlink..." from out/ into back/ takes them out again.
@@ -613,6 +635,9 @@ void LinkOptionsTest::listsSavedAndLoaded() {
     o.markLinks = false;
     o.variants = true;
     o.plurals = "en";
+    o.linkPages = true;
+    o.minNameLength = 6;
+    o.maxLinksToPage = 7;
     o.recursive = true;
     o.copyOthers = true;
     return o;
@@ -622,10 +647,12 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
-                           dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->ReviewLinks,
-                           dialog->IncludeSubfolders, dialog->CopyOthers}) {
+                           dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->LinkPages,
+                           dialog->ReviewLinks, dialog->IncludeSubfolders, dialog->CopyOthers}) {
       Click(box);
     }
+    Retype(dialog->MinNameLength, QStringLiteral("6"));
+    Retype(dialog->MaxLinksToPage, QStringLiteral("7"));
     Retype(dialog->MaxPerKeyword, QStringLiteral("3"));
     Retype(dialog->MaxPerUrl, QStringLiteral("4"));
     Retype(dialog->MaxPerFile, QStringLiteral("5"));
@@ -646,6 +673,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QCOMPARE(options.value(QStringLiteral("maxPerFile")).toInt(), 5);
   QCOMPARE(options.value(QStringLiteral("plurals")).toString(), QStringLiteral("en"));
   QCOMPARE(options.value(QStringLiteral("reviewLinks")).toBool(), true);
+  QCOMPARE(options.value(QStringLiteral("maxLinksToPage")).toInt(), 7);
 
   // A fresh window loads it: lists, switches and settings, in force for the next run.
   uitest::CloseWindow(form);

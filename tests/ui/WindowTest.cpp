@@ -676,8 +676,13 @@ void WindowTest::runWritesOutputs() {
   WriteFile(OnDesktop("c.txt"), "<body>\r\n<p>Quillmere and quill\xC2\xA0mere</p>\r\n</body>\r\n");
   const QStringList before = Snapshot(Form1);
 
-  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
-  QCOMPARE(boxes.size(), 1);
+  // The desktop's sub-folder site/ holds pages too, which a run of its top folder leaves
+  // out: the question says so first.
+  const QList<uitest::SeenBox> seen = ClickStart(Form1, QMessageBox::Yes);
+  QCOMPARE(seen.size(), 2);
+  QVERIFY2(seen[0].text.contains(QStringLiteral("the filter but will not be converted: site/.")),
+           qPrintable(seen[0].text));
+  const QList<uitest::SeenBox> boxes = seen.mid(1);
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
   QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
@@ -758,7 +763,8 @@ void WindowTest::runFailure() {
   QVERIFY(QFile::remove(OnDesktop("c.txt")));
   const QStringList before = Snapshot(Form1);
 
-  const QList<uitest::SeenBox> boxes = ClickStart(Form1);
+  // (After the question about the pages in site/, answered yes.)
+  const QList<uitest::SeenBox> boxes = ClickStart(Form1, QMessageBox::Yes).mid(1);
   QCOMPARE(boxes.size(), 1);
   QCOMPARE(boxes[0].title, QStringLiteral("Quillmere"));
   QCOMPARE(boxes[0].icon, QMessageBox::Critical);

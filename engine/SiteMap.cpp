@@ -1,0 +1,68 @@
+#include "engine/SiteMap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "engine/ConversionJob.h"
+#include "engine/base/FilePath.h"
+#include "engine/keywords/KeywordForms.h"
+#include "engine/run/FileKind.h"
+#include "engine/run/OnThreads.h"
+#include "engine/run/OutputName.h"
+#include "engine/sites/PageNames.h"
+#include "engine/sites/SiteNames.h"
+
+namespace quillmere {
+
+std::string_view SourceName(PageName::Source source) {
+  switch (source) {
+    case PageName::Source::kTitle: return "title";
+    case PageName::Source::kHeading: return "heading";
+    case PageName::Source::kKeywords: return "keywords";
+    case PageName::Source::kDeclared: return "declared";
+  }
+  return "title";
+}
+
+std::string_view StatusName(PageName::Status status) {
+  switch (status) {
+    case PageName::Status::kUsed: return "used";
+    case PageName::Status::kTooShort: return "too short";
+    case PageName::Status::kStopWords: return "stop words";
+    case PageName::Status::kTooLong: return "too long";
+    case PageName::Status::kAmbiguous: return "ambiguous";
+    case PageName::Status::kUserKeyword: return "user keyword";
+    case PageName::Status::kOutranked: return "outranked";
+    case PageName::Status::kRepeated: return "repeated";
+  }
+  return "used";
+}
+
+std::shared_ptr<const SiteMap> ReadSiteMap(const ConversionJob& job) {
+  const std::vector<std::string>& names = job.runFileNames.empty() ? job.fileNames : job.runFileNames;
+  // Pages are read side by side: the reading, not the rules, costs the time.
+  std::vector<std::optional<ReadPage>> read(names.size());
+  std::atomic<std::size_t> next{0};
+  const unsigned threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(names.size(), 1)));
+  OnThreads(std::min(threads, 2u), [&] {
+    for (std::size_t i; (i = next++) < names.size();) {
+      const std::string start = ReadPageStart(JoinPath(job.sourceFolder, names[i]));
+      // A file that is not text is no page of the run.
+      if (SniffBytes(start).kind != FileKind::kText) continue;
+      read[i] = ReadPage{names[i], OutputName(names[i], job.options.convertToHtml), ReadPageNames(start)};
+    }
+  });
+  std::vector<ReadPage> pages;
+  pages.reserve(read.size());
+  for (std::optional<ReadPage>& page : read) {
+    if (page) pages.push_back(std::move(*page));
+  }
+  read.clear();
+  const KeywordForms forms(job.keywords, job.options.variants, job.options.plurals);
+  return std::make_shared<const SiteMap>(MakeSiteMap(pages, job.options, forms.Texts()));
+}
+
+}  // namespace quillmere
