@@ -177,6 +177,11 @@ TEST(CleanLinkerTest, WordsAndCaseInEveryScript) {
           {"私は東京に住んでいます。", {"東京", "住んで"}, "私は" + L("東京") + "に" + L("住んで") + "います。"},
           {"コンピューターを使う", {"コンピューター"}, L("コンピューター") + "を使う"},
           {"ฉันชอบกินข้าวผัด", {"ข้าว"}, "ฉันชอบกิน" + L("ข้าว") + "ผัด"},
+          // Marks in another order than the canonical one, Hangul and kana written with
+          // conjoining letters and voicing marks: canonically the same text.
+          {"กินขุ้ง", {"ขุ้ง"}, "กิน" + L("ขุ้ง")},
+          {"\u1112\u1161\u11AB\u1100\u116E\u11A8 한국", {"한국"}, L("\u1112\u1161\u11AB\u1100\u116E\u11A8") + " " + L("한국")},
+          {"か\u3099っこう", {"がっこう"}, L("か\u3099っこう")},
           {"我的IPHONE很好", {"iphone"}, "我的" + L("IPHONE") + "很好"},
           // Arabic is written with spaces: a word inside another stays unlinked.
           {"مرحبا بالعالم", {"مرحبا", "العالم"}, L("مرحبا") + " بالعالم"},
