@@ -291,6 +291,12 @@ TEST(CleanLinkerTest, PagesInTheirOwnEncoding) {
   limited.Link(out, "page.html", 0, SIZE_MAX, again);
   EXPECT_EQ(again, out);
 
+  // A page's text in UTF-8 and its map back count within the memory the page may take:
+  // two bytes of text for each "é" of this page, and the map, pass the limit its output
+  // would keep within.
+  const std::string wide = "<meta charset=windows-1252>" + std::string(3000, '\xE9');
+  EXPECT_THROW(linker.Link(wide, "page.html", 0, wide.size() + 100, out), std::bad_alloc);
+
   // Bytes that are not valid in the encoding stay as they are; the rest is linked.
   const std::string broken = support::Encoded("<meta charset=shift_jis>東京", "Shift_JIS") + "\xA0" +
                              support::Encoded(" 東京\xE3", "Shift_JIS");
