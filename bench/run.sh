@@ -3,13 +3,15 @@
 # and the straightforward engine, and prints Markdown tables: the site with lists of
 # several sizes (the compiled list kept and not), lists of the site's most common words
 # (whose links multiply), single long lines, a run split into shards, the clean mode,
-# review before writing (--suggest beside a dry run, --apply beside the run), and whole
-# sites (bench/sites.sh: trees, pages linked to each other).
+# review before writing (--suggest beside a dry run, --apply beside the run), whole
+# sites (bench/sites.sh: trees, pages linked to each other), and a keyword's written
+# forms and Unicode case (and legacy encodings, where the corpus has them).
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
 #
 # The default corpus is generated (bench/make_corpus); bench/real_corpus.sh DIR writes one
-# of real third-party pages with lists of their visible words, to run this on as DIR.
+# of real third-party pages with lists of their visible words, and
+# bench/multilingual_corpus.sh DIR one of pages in several scripts, to run this on as DIR.
 #
 # Wall times are medians of RUNS runs (default 5) with a warm cache; peak memory is the
 # largest resident set /usr/bin/time saw. The reference runs once, and only where it
@@ -66,7 +68,24 @@ time_median() {
   awk -v us="$median" -v kb="$peak" 'BEGIN { printf "%.3f %d\n", us / 1e6, kb }'
 }
 
+# Prints "MEDIAN_WALL_SECONDS MEDIAN_CPU_SECONDS" (user and system time) over $runs runs,
+# after one warm-up run; the output folder is emptied before each.
+time_cpu_median() {
+  local i walls=() cpus=()
+  for ((i = 0; i <= runs; i++)); do
+    rm -rf "$work/out" && mkdir "$work/out"
+    /usr/bin/time -f "%e %U %S" -o "$work/cpu" "$@" >/dev/null 2>&1 || true
+    ((i == 0)) && continue
+    read -r wall user system <"$work/cpu"
+    walls+=("$wall")
+    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')")
+  done
+  local middle=$(((runs + 1) / 2))
+  echo "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "${middle}p") $(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1fx", a / b }'; }
+ratio2() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'; }
 
 # "MEDIAN_SECONDS" of copying the output tree the last run left in $work/out, and its
@@ -105,20 +124,24 @@ site_row() {
   fi
   echo "| $label | $n | ${cli_s} s | ${cp_s} s | ${copy_s} s | $(ratio "$cli_s" "$cp_s") | $(ratio "$cli_s" "$copy_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | ${out_mb} MB | ${out_cp_s} s |"
 }
-for n in 10 1000 10000 100000; do
+# The lists the corpus has (the multi-script one has none of 100,000 keywords).
+lists=()
+for n in 10 1000 10000 100000; do [ -f "$corpus/keywords-$n.txt" ] && lists+=("$n"); done
+largest=${lists[-1]}
+for n in "${lists[@]}"; do
   # After the warm-up run the compiled list comes from the cache.
   site_row site "$n"
   classic_s[$n]=$cli_s
 done
-site_row "site, list compiled every run (--no-cache)" 100000 --no-cache
+site_row "site, list compiled every run (--no-cache)" "$largest" --no-cache
 
 # Preparing the largest list, apart: runs over an empty folder, compiling the list and
 # loading it from the cache.
 mkdir -p "$work/empty"
-read -r compile_s compile_kb < <(time_median "$cli" --no-cache -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
-echo "| empty folder: list compiled (--no-cache) | 100000 | ${compile_s} s | - | - | - | - | - | - | $(mb "$compile_kb") | - | - |"
-read -r load_s load_kb < <(time_median "$cli" -k "$corpus/keywords-100000.txt" "$work/empty" "$work/out")
-echo "| empty folder: list loaded from the cache | 100000 | ${load_s} s | - | - | - | - | - | - | $(mb "$load_kb") | - | - |"
+read -r compile_s compile_kb < <(time_median "$cli" --no-cache -k "$corpus/keywords-$largest.txt" "$work/empty" "$work/out")
+echo "| empty folder: list compiled (--no-cache) | $largest | ${compile_s} s | - | - | - | - | - | - | $(mb "$compile_kb") | - | - |"
+read -r load_s load_kb < <(time_median "$cli" -k "$corpus/keywords-$largest.txt" "$work/empty" "$work/out")
+echo "| empty folder: list loaded from the cache | $largest | ${load_s} s | - | - | - | - | - | - | $(mb "$load_kb") | - | - |"
 
 for name in long-line long-line-10x; do
   [ -f "$corpus/$name/line.htm" ] || continue  # a corpus of real pages has none
@@ -179,7 +202,7 @@ echo "| $shards shards from the plan under \`parallel -j $shards\` (same bytes a
 echo
 echo "| input | keywords | classic | clean | clean / classic | clean / cp -r | clean peak memory | clean output | links |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for n in 10 1000 10000 100000; do
+for n in "${lists[@]}"; do
   read -r clean_s clean_kb < <(time_median "$cli" --mode clean --seed 1 -k "$corpus/keywords-$n.txt" \
     -u "$corpus/urls.txt" "$corpus/site" "$work/out")
   links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
@@ -232,6 +255,28 @@ for n in 10 1000 10000; do
   read -r apply_s _ < <(time_median "$cli" --apply "$work/suggestions.csv" "$corpus/site" "$work/out")
   diff -rq "$work/run" "$work/out" >/dev/null || echo "--apply of $n keywords wrote other bytes than the run" >&2
   echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio "$suggest_s" "$dry_s") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
+
+# Unicode case in clean mode: the same runs without and with --ignore-case (on pages of
+# non-ASCII text the page is folded to its caseless form, then searched), and, when the
+# corpus has the same pages in legacy encodings (bench/multilingual_corpus.sh), the run
+# over those, which reads each page through its encoding. Beside the wall time, the CPU
+# time (user and system) of the same runs, steadier on a machine others load too.
+echo
+echo "| keywords | clean | --ignore-case | ignore-case / clean | clean, CPU | --ignore-case, CPU | CPU ratio | legacy encodings | legacy / clean | links, clean / --ignore-case |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for n in "${lists[@]}"; do
+  (( n <= 10000 )) || continue
+  args=(--seed 1 -k "$corpus/keywords-$n.txt" -u "$corpus/urls.txt")
+  read -r plain_s plain_cpu < <(time_cpu_median "$cli" --mode clean "${args[@]}" "$corpus/site" "$work/out")
+  plain_links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
+  read -r caseless_s caseless_cpu < <(time_cpu_median "$cli" --mode clean --ignore-case "${args[@]}" "$corpus/site" "$work/out")
+  caseless_links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
+  legacy_cell="-"; legacy_ratio="-"
+  if [ -d "$corpus/site-legacy" ]; then
+    read -r legacy_s _ < <(time_cpu_median "$cli" --mode clean "${args[@]}" "$corpus/site-legacy" "$work/out")
+    legacy_cell="${legacy_s} s"; legacy_ratio=$(ratio2 "$legacy_s" "$plain_s")
+  fi
+  echo "| $n | ${plain_s} s | ${caseless_s} s | $(ratio2 "$caseless_s" "$plain_s") | ${plain_cpu} s | ${caseless_cpu} s | $(ratio2 "$caseless_cpu" "$plain_cpu") | $legacy_cell | $legacy_ratio | $plain_links / $caseless_links |"
 done
 
 echo

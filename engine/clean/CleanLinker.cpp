@@ -57,30 +57,51 @@ bool InsideReference(std::string_view page, std::size_t at, std::size_t runStart
   return amp != std::string_view::npos && ReadCharacterReference(page, amp, runEnd).end > at;
 }
 
-// The well-formed UTF-8 character that holds page[at - 1], as [start, end); start == end
-// when that byte is not part of one.
-std::pair<std::size_t, std::size_t> Utf8Around(std::string_view page, std::size_t at) {
+// The well-formed UTF-8 character that starts at page[at] and ends at or before `limit`:
+// its code point and length, or length 0 when none does.
+struct Utf8Character {
+  char32_t c;
+  std::size_t length;
+};
+Utf8Character Utf8At(std::string_view page, std::size_t at, std::size_t limit) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(page[k]); };
+  const unsigned char lead = byte(at);
+  std::size_t length;
+  char32_t c;
+  char32_t least;
+  if (lead < 0x80) return {lead, 1};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (limit - at < length) return {0, 0};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (byte(at + k) & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, length};
+}
+
+// Where the character that may hold page[at - 1] begins: the first of the bytes before
+// `at` that is no continuation byte, at most four back.
+std::size_t LeadBefore(std::string_view page, std::size_t at) {
   std::size_t lead = at - 1;
   while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(page[lead]) & 0xC0) == 0x80) --lead;
-  const unsigned char b = static_cast<unsigned char>(page[lead]);
-  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (lead + length < at || lead + length > page.size() || b < 0xC2 || b > 0xF4) return {at, at};
-  char32_t c = b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char t = static_cast<unsigned char>(page[lead + k]);
-    if ((t & 0xC0) != 0x80) return {at, at};
-    c = (c << 6) | (t & 0x3F);
-  }
-  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {at, at};
-  return {lead, lead + length};
+  return lead;
 }
 
 // Whether `at` lies strictly inside a UTF-8 character.
 bool InsideUtf8(std::string_view page, std::size_t at) {
   if (at == 0 || at >= page.size() || (static_cast<unsigned char>(page[at]) & 0xC0) != 0x80) return false;
-  const auto [start, end] = Utf8Around(page, at);
-  return start < at && end > at;
+  const std::size_t lead = LeadBefore(page, at);
+  const Utf8Character character = Utf8At(page, lead, page.size());
+  return character.length != 0 && lead + character.length > at;
 }
 
 // The character that starts at `at`, within the text run ending at `runEnd`.
@@ -91,23 +112,23 @@ Character CharacterAt(std::string_view page, std::size_t at, std::size_t runEnd)
     if (reference.end != 0) return {reference.character, true};
   }
   if (b < 0x80) return {b, true};
-  const auto [start, end] = Utf8Around(page, std::min(at + 1, page.size()));
-  if (start != at || end == at) return {b, false};
-  char32_t c = b & (0x7F >> (end - start));
-  for (std::size_t k = start + 1; k < end; ++k) c = (c << 6) | (static_cast<unsigned char>(page[k]) & 0x3F);
-  return {c, true};
+  const Utf8Character character = Utf8At(page, at, page.size());
+  if (character.length == 0) return {b, false};
+  return {character.c, true};
 }
 
 // The character that ends at `at` and starts at or after `from`, within the text run
-// ending at `runEnd`; a combining mark is taken with the character it belongs to, which
-// is what the reader sees at that place. False when there is none.
-bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, std::size_t runEnd, Character& out) {
+// ending at `runEnd` (which holds an "&" only if `references`); a combining mark is taken
+// with the character it belongs to, which is what the reader sees at that place. False
+// when there is none.
+bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, std::size_t runEnd, bool references,
+                     Character& out) {
   bool found = false;
   for (int marks = 0; at > from && marks < 32; ++marks) {
     found = true;
     const unsigned char b = static_cast<unsigned char>(page[at - 1]);
     std::size_t start = at - 1;
-    if (b == ';' || IsAsciiAlnum(static_cast<char>(b))) {
+    if (references && (b == ';' || IsAsciiAlnum(static_cast<char>(b)))) {
       const std::size_t amp = AmpersandBefore(page, at, from);
       const CharacterReference reference =
           amp == std::string_view::npos ? CharacterReference{} : ReadCharacterReference(page, amp, runEnd);
@@ -120,11 +141,12 @@ bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, st
     } else if (b < 0x80) {
       out = {b, true};
     } else {
-      const auto [lead, end] = Utf8Around(page, at);
-      if (end != at || lead < from) {
+      const std::size_t lead = LeadBefore(page, at);
+      const Utf8Character character = Utf8At(page, lead, at);
+      if (character.length == 0 || lead + character.length != at || lead < from) {
         out = {b, false};
       } else {
-        out = CharacterAt(page, lead, at);
+        out = {character.c, true};
         start = lead;
       }
     }
@@ -447,6 +469,8 @@ template <typename Run>
 void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse) {
   const bool wholeWords = prepared_->job.options.wholeWords;
   std::size_t r = 0;
+  std::size_t referencesKnown = SIZE_MAX;  // the run `references` tells of
+  bool references = true;                  // whether that run holds an "&"
   for (KeywordIndex::Match match : matches_) {
     // A form the page's encoding cannot write is not looked for there.
     if (notSearched_ != nullptr && (*notSearched_)[match.keyword]) continue;
@@ -468,9 +492,15 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     if (r == runs.size()) break;
     const Run& run = runs[r];
     if (match.start < run.start) continue;
+    // Most runs of text hold no reference at all; one look at each settles it.
+    if (r != referencesKnown) {
+      referencesKnown = r;
+      references = std::memchr(page.data() + run.start, '&', run.end - run.start) != nullptr;
+    }
     // A link may cut neither a character reference nor a character in two, nor part a
     // letter from the accents that follow it.
-    if (InsideReference(page, match.start, run.start, run.end) || InsideReference(page, match.end, run.start, run.end) ||
+    if ((references &&
+         (InsideReference(page, match.start, run.start, run.end) || InsideReference(page, match.end, run.start, run.end))) ||
         InsideUtf8(page, match.start) || InsideUtf8(page, match.end)) {
       continue;
     }
@@ -487,8 +517,8 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
       };
       Character before{};
       Character last{};
-      whole = !(CharacterBefore(page, match.start, run.start, run.end, before) && joined(first, before)) &&
-              !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, last) &&
+      whole = !(CharacterBefore(page, match.start, run.start, run.end, references, before) && joined(first, before)) &&
+              !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, references, last) &&
                 joined(last, CharacterAt(page, match.end, run.end)));
     }
     // Where no link may go comes first: a person who would link it anyway must know.

@@ -177,6 +177,11 @@ TEST(CleanLinkerTest, WordsAndCaseInEveryScript) {
           {"私は東京に住んでいます。", {"東京", "住んで"}, "私は" + L("東京") + "に" + L("住んで") + "います。"},
           {"コンピューターを使う", {"コンピューター"}, L("コンピューター") + "を使う"},
           {"ฉันชอบกินข้าวผัด", {"ข้าว"}, "ฉันชอบกิน" + L("ข้าว") + "ผัด"},
+          // Marks in another order than the canonical one, Hangul and kana written with
+          // conjoining letters and voicing marks: canonically the same text.
+          {"กินขุ้ง", {"ขุ้ง"}, "กิน" + L("ขุ้ง")},
+          {"\u1112\u1161\u11AB\u1100\u116E\u11A8 한국", {"한국"}, L("\u1112\u1161\u11AB\u1100\u116E\u11A8") + " " + L("한국")},
+          {"か\u3099っこう", {"がっこう"}, L("か\u3099っこう")},
           {"我的IPHONE很好", {"iphone"}, "我的" + L("IPHONE") + "很好"},
           // Arabic is written with spaces: a word inside another stays unlinked.
           {"مرحبا بالعالم", {"مرحبا", "العالم"}, L("مرحبا") + " بالعالم"},
@@ -285,6 +290,12 @@ TEST(CleanLinkerTest, PagesInTheirOwnEncoding) {
   CleanLinker limited(job);
   limited.Link(out, "page.html", 0, SIZE_MAX, again);
   EXPECT_EQ(again, out);
+
+  // A page's text in UTF-8 and its map back count within the memory the page may take:
+  // two bytes of text for each "é" of this page, and the map, pass the limit its output
+  // would keep within.
+  const std::string wide = "<meta charset=windows-1252>" + std::string(3000, '\xE9');
+  EXPECT_THROW(linker.Link(wide, "page.html", 0, wide.size() + 100, out), std::bad_alloc);
 
   // Bytes that are not valid in the encoding stay as they are; the rest is linked.
   const std::string broken = support::Encoded("<meta charset=shift_jis>東京", "Shift_JIS") + "\xA0" +
