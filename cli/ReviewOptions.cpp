@@ -42,6 +42,9 @@ void ReviewOptions::Read(const quillmere::ConversionJob& job) {
   if (suggesting && job.options.mode != quillmere::LinkingMode::kClean) {
     throw CLI::ValidationError("--suggest needs --mode clean: only the clean mode decides occurrence by occurrence");
   }
+  if (suggesting && job.options.linkPages) {
+    throw CLI::ValidationError("--suggest does not take --link-pages yet: the links between pages are not reviewed");
+  }
   if (applying) {
     // The suggestions were made with settings that decide every byte besides the links.
     for (const char* setting : {"--keywords", "--urls", "--filter", "--html", "--new-window", "--hide-status",

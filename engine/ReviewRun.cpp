@@ -64,6 +64,11 @@ LinkSuggestions SuggestLinks(const ConversionJob& job, RunReporter& reporter, co
   if (job.options.mode != LinkingMode::kClean) {
     throw EInOutError(EINVAL, "Links are suggested in clean mode only");
   }
+  if (job.options.linkPages) {
+    throw EInOutError(EINVAL,
+                      "Links between a site's own pages cannot be reviewed yet: turn off \"Link pages to each "
+                      "other\" (--link-pages) to review the links of the keyword lists");
+  }
   LinkSuggestions suggestions;
   suggestions.options = job.options;
   Collecting collecting(reporter, suggestions);

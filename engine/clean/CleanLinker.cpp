@@ -701,11 +701,11 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     const bool pageName = line >= firstPageName_;
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
       if (!considering_) break;
-      Consider(occurrence, pageName ? kNoUrl : UrlFor(line), SuggestionReason::kFileLimit);
+      if (!pageName) Consider(occurrence, UrlFor(line), SuggestionReason::kFileLimit);
       continue;
     }
     if (occurrence.start < linkedTo) {
-      if (considering_) Consider(occurrence, pageName ? kNoUrl : UrlFor(line), SuggestionReason::kOverlap);
+      if (considering_ && !pageName) Consider(occurrence, UrlFor(line), SuggestionReason::kOverlap);
       continue;
     }
     if (pageName) {
@@ -747,7 +747,9 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   TallyPageLinks();
   if (considering_) {
     for (std::size_t i = 0; i < skipped_.size(); ++i) {
-      Consider(skipped_[i], UrlFor(prepared_->lineOf[skipped_[i].keyword]), skippedWhy_[i]);
+      // Suggestions are made of the keyword lines; pages' names are not reviewed.
+      const std::uint32_t line = prepared_->lineOf[skipped_[i].keyword];
+      if (line < firstPageName_) Consider(skipped_[i], UrlFor(line), skippedWhy_[i]);
     }
     std::sort(considered_.begin(), considered_.end(), [](const Considered& a, const Considered& b) {
       return a.start != b.start ? a.start < b.start : a.end > b.end;
@@ -785,13 +787,13 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
   std::vector<Chosen> places(chosen.begin(), chosen.end());
   for (std::size_t i = 0; i < places.size(); ++i) {
     Chosen& link = places[i];
-    if (link.start >= link.end || link.end > page.size()) {
-      return Misfit{i, "bytes " + std::to_string(link.start) + " to " + std::to_string(link.end) +
-                           " are no occurrence in the file of " + std::to_string(page.size()) + " bytes"};
-    }
     // The text must be what the suggestion saw, unless it was edited into other offsets
     // or text.
     const std::string fileBytes = "bytes " + std::to_string(link.start) + " to " + std::to_string(link.end) + " of the file";
+    if (link.start >= link.end || link.end > page.size()) {
+      return Misfit{i, fileBytes + " are not \"" + std::string(link.found) + "\" (the file has " +
+                           std::to_string(page.size()) + " bytes)"};
+    }
     link.start = TextOffset(link.start);
     link.end = TextOffset(link.end);
     if (link.start == EncodedPage::kInside || link.end == EncodedPage::kInside ||

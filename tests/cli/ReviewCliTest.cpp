@@ -124,6 +124,7 @@ TEST_F(ReviewCliTest, WrongCombinationsAreUsageErrors) {
            "--apply missing.csv site dst",
            "--apply bad.csv site dst",
            "--mode clean --suggest x.csv --write-plan p site dst",
+           "--mode clean -k kw.txt -u urls.txt --link-pages --suggest x.csv site dst",
            "-k kw.txt --batch b1 site dst",
            "--mode clean --batch 'a b' site dst",
            "--mode clean --no-mark --batch b1 site dst",

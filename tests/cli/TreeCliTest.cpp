@@ -207,11 +207,11 @@ TEST_F(TreeCliTest, PagesLinkedToEachOther) {
   WriteFile(site_ + "/blog/2024/tips.htm", support::SitePage("Garden Tips", "<p>See the Offers, the Shop, the Blog.</p>"));
   fs::remove(site_ + "/out");
   RunOk("--recursive --exclude drafts --mode clean --link-pages --no-new-window --no-hide-status "
-        "--report report.json site " + Destination("linked"));
+        "--batch b1 --report report.json site " + Destination("linked"));
   const std::string tips = ReadFile(root_ + "/linked/blog/2024/tips.html");
-  for (const char* link : {"<a href=\"../../shop/offers.html\" data-quillmere>Offers</a>",
-                           "<a href=\"../../shop/index.html\" data-quillmere>Shop</a>",
-                           "<a href=\"../index.html\" data-quillmere>Blog</a>"}) {
+  for (const char* link : {"<a href=\"../../shop/offers.html\" data-quillmere=\"b1\">Offers</a>",
+                           "<a href=\"../../shop/index.html\" data-quillmere=\"b1\">Shop</a>",
+                           "<a href=\"../index.html\" data-quillmere=\"b1\">Blog</a>"}) {
     EXPECT_NE(tips.find(link), std::string::npos) << link << "\n" << tips;
   }
   // The report's site map: each page's names and what became of them, the links between

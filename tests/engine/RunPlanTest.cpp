@@ -119,7 +119,7 @@ TEST(RunPlanTest, ABadPlanIsRefusedSayingWhere) {
       {"", "empty"},
       {"some text\n", "not a plan file"},
       {"quillmere-plan 4 mode=clean keywords=2 body-only=no seed=1\n", "version \"4\""},
-      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1\n", "line 1"},
+      {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1 batch=\n", "line 1"},
       {"quillmere-plan 3 mode=clean keywords=2 body-only=no seed=1 batch=a/b\n", "batch id"},
       {"quillmere-plan 1 mode=clean keywords=2 body-only=no\n", "line 1"},
       {"quillmere-plan 1 mode=fancy keywords=2 body-only=no seed=1\n", "unknown mode"},

@@ -151,7 +151,7 @@ TEST_F(CleanRunTest, PagesInOtherEncodingsAreLinkedInTheirBytesAndReported) {
   RunControl control;
   control.keepLinks = true;
   const RunSummary summary = ConversionRun(job_, recorder, control);
-  const auto link = [](std::string_view text) { return "<a href=\"/u\" data-quillmere>" + std::string(text) + "</a>"; };
+  const auto link = [](std::string_view text) { return "<a href=\"/u\" data-quillmere=\"clean\">" + std::string(text) + "</a>"; };
   EXPECT_EQ(ReadFile(temp_ / "dst/a.htm"),
             support::Encoded("<meta charset=shift_jis><body>" + link("東京") + "タワー " + link("Tokyo"), "Shift_JIS") + "\x80");
   EXPECT_EQ(ReadFile(temp_ / "dst/b.htm"), "<meta charset=latin1><body>" + link("Tokyo") + " " + link("\xE0 Paris"));

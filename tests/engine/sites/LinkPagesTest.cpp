@@ -38,7 +38,9 @@ std::vector<std::pair<std::string, std::string>> InsertedLinks(const std::string
   const std::string start = "<a href=\"";
   for (std::size_t at = page.find(start); at != std::string::npos; at = page.find(start, at + 1)) {
     const std::size_t tagEnd = page.find('>', at);
-    if (page.compare(tagEnd - 15, 15, " data-quillmere") != 0) continue;
+    // Inserted links carry the mark, stamped with the run's batch or not.
+    const std::string_view tag = std::string_view(page).substr(at, tagEnd - at);
+    if (!tag.ends_with(" data-quillmere") && tag.find(" data-quillmere=\"") == std::string_view::npos) continue;
     const std::size_t hrefEnd = page.find('"', at + start.size());
     const std::size_t textEnd = page.find("</a>", tagEnd);
     links.emplace_back(page.substr(at + start.size(), hrefEnd - at - start.size()),
