@@ -67,6 +67,9 @@ class LinkPagesTest : public ::testing::Test {
     job.options.openInNewWindow = false;
     job.options.hideStatusLink = false;
     job.seed = 1;
+    // One batch for every run, so that runs compared byte for byte carry the same stamp
+    // whatever second they start in.
+    job.batch = "sites";
     return job;
   }
 
