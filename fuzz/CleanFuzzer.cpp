@@ -147,8 +147,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SiteFileOf(RelativeAddress(output, job.site->pages[link.page].output), output);
     if (!target || *target == output) Fail("a page links to itself");
   }
+  // A second run over the output changes nothing. Under a cap, each run decides what a
+  // page may still add from the links already there: after this one, nothing.
+  ConversionJob again = job;
+  if (job.site && job.site->capDecided) {
+    auto decided = std::make_shared<SiteMap>(*job.site);
+    decided->allowances.clear();
+    again.site = std::move(decided);
+  }
+  CleanLinker relinker(again);
   std::string twice;
-  linker.Link(once, output, state, SIZE_MAX, twice);
+  relinker.Link(once, output, state, SIZE_MAX, twice);
   if (twice != once) Fail("a second run changed the output");
   // A listener changes nothing, and every share it hears lies between 0 and 1.
   struct Listener final : Heartbeat {
