@@ -255,6 +255,7 @@ for n in 10 1000 10000; do
   read -r apply_s _ < <(time_median "$cli" --apply "$work/suggestions.csv" "$corpus/site" "$work/out")
   diff -rq "$work/run" "$work/out" >/dev/null || echo "--apply of $n keywords wrote other bytes than the run" >&2
   echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio "$suggest_s" "$dry_s") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
+done
 
 # Unicode case in clean mode: the same runs without and with --ignore-case (on pages of
 # non-ASCII text the page is folded to its caseless form, then searched), and, when the
