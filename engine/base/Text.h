@@ -21,6 +21,9 @@ std::string LowerAscii(std::string_view text);
 // `c` with "A".."Z" mapped onto "a".."z".
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Appends code point `c` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The end of text[from, end) moved back, if need be, so that it does not end inside a
 // UTF-8 character: a lead byte whose character does not fit before `end` is left out
 // with the bytes after it. Never moves before `from`.

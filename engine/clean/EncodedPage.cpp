@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/base/Growth.h"
+#include "engine/base/Text.h"
 
 namespace quillmere {
 namespace {
@@ -40,24 +41,6 @@ bool EndsEveryCharacter(unsigned char b) { return b < 0x40 && (b < '0' || b > '9
 bool IsSwappedControl(int b) { return b == 0x1A || b == 0x1C || b == 0x7F; }
 
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool AllAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -229,7 +212,7 @@ void EncodedPage::ReadSingleBytes(std::string_view page, std::size_t room) {
       invalid_ = true;
     }
     ReserveWithin(text_, text_.size() + 4, RoomLeft(room, StorageBytes(segments_)));
-    AppendUtf8(c, text_);
+    AppendUtf8(text_, c);
     AddCharacters(1, Utf8Length(c), 1, room);
     ++i;
   }
@@ -294,7 +277,7 @@ void EncodedPage::ReadMultiBytes(std::string_view page, std::size_t room) {
         }
         ++u;
         ReserveWithin(text_, text_.size() + 4, RoomLeft(room, StorageBytes(segments_)));
-        AppendUtf8(cp, text_);
+        AppendUtf8(text_, cp);
         textLength += Utf8Length(cp);
       } while (u < count && pageOf(u) <= at);
       if (textLength > UINT16_MAX) throw std::bad_alloc();  // no character of any encoding reads as this much

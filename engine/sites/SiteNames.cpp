@@ -31,7 +31,7 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsRoman(char c) { return c == 'I' || c == 'V' || c == 'X' || c == 'L' || c == 'C'; }
 bool IsAlnum(char c) { return IsDigit(c) || IsUpper(c) || (c >= 'a' && c <= 'z'); }
 
-// The part of the site's titles most of them share, at their start or their end.
+// The site name most of the site's titles share, at their start or their end.
 struct SiteAffixes {
   std::optional<std::string> prefix;
   std::optional<std::string> suffix;

@@ -1,7 +1,7 @@
 #pragma once
 // The rules that turn what each page calls itself (PageNames) into the names a site's
 // pages link each other by (SiteMap):
-//  - a title loses the part most titles of the site share, joined by " | ", " - ",
+//  - a title loses the site name most titles of the site share, joined by " | ", " - ",
 //    " – ", " — " or " :: " at either end (the site's own name), and a leading section
 //    number ("5.1. ", "F.3. ", "Chapter 5. ", "Appendix B. "); so does the first <h1>,
 //    which also loses a trailing permalink sign ("¶", "§", "#");
