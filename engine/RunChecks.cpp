@@ -180,7 +180,7 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
     const FileSniff sniff = SniffFile(JoinPath(job.sourceFolder, name));
     if (sniff.kind == FileKind::kBinary) {
       binary.push_back(name + " (" + sniff.what + ")");
-    } else if (sniff.kind == FileKind::kWideText) {
+    } else if (!Converts(sniff.kind, job.options.mode)) {
       wide.push_back(name + " (" + sniff.what + ")");
     } else {
       converted.push_back(&name);
@@ -196,7 +196,7 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
     if (!wide.empty()) {
       if (!finding.message.empty()) finding.message += " ";
       finding.message += Files(wide.size()) + (wide.size() == 1 ? " is" : " are") +
-                         " in a wide encoding, which is not converted yet, and will be skipped: " + Listed(wide) + ".";
+                         " in a wide encoding, which this mode does not convert, and will be skipped: " + Listed(wide) + ".";
     }
     finding.names = binary;
     finding.names.insert(finding.names.end(), wide.begin(), wide.end());

@@ -27,7 +27,7 @@ struct RunFinding {
     kPagesNeedCleanMode,      // stops: linking pages to each other in another mode than clean
     kNoFiles,                 // no file matches the filter
     kSubfoldersLeft,          // without recursive: sub-folders hold files the filter takes
-    kNotText,                 // files that are not text (or UTF-16): the run skips them
+    kNotText,                 // files that are not text (or text the mode cannot read): the run skips them
     kServerPages,             // "Convert files to HTML" renames .php, .asp... pages
     kBadUrls,                 // URLs with blanks, quotes or angle brackets, or another scheme
     kBadKeywords,             // keywords of only blanks, or with blanks at either end

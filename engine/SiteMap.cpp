@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <thread>
 
 #include "engine/ConversionJob.h"
 #include "engine/base/FilePath.h"
+#include "engine/clean/EncodedPage.h"
+#include "engine/clean/PageEncoding.h"
 #include "engine/keywords/KeywordForms.h"
 #include "engine/run/FileKind.h"
 #include "engine/run/OnThreads.h"
@@ -15,6 +18,17 @@
 #include "engine/sites/SiteNames.h"
 
 namespace quillmere {
+namespace {
+
+// The names of a page that starts with `start`, read in the page's encoding, as the
+// linker reads the page; a page in an encoding it leaves as it is gives its bytes.
+PageNames NamesOf(std::string_view start, EncodedPage& decoder) {
+  const PageEncoding encoding = DetectPageEncoding(start);
+  if (!encoding.IsUtf8() && decoder.Read(start, encoding.name, SIZE_MAX)) return ReadPageNames(decoder.Text());
+  return ReadPageNames(start);
+}
+
+}  // namespace
 
 std::string_view SourceName(PageName::Source source) {
   switch (source) {
@@ -48,11 +62,12 @@ std::shared_ptr<const SiteMap> ReadSiteMap(const ConversionJob& job) {
   const unsigned threads =
       static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(names.size(), 1)));
   OnThreads(std::min(threads, 2u), [&] {
+    EncodedPage decoder;
     for (std::size_t i; (i = next++) < names.size();) {
       const std::string start = ReadPageStart(JoinPath(job.sourceFolder, names[i]));
-      // A file that is not text is no page of the run.
-      if (SniffBytes(start).kind != FileKind::kText) continue;
-      read[i] = ReadPage{names[i], OutputName(names[i], job.options.convertToHtml), ReadPageNames(start)};
+      // A file the run does not convert is no page of the run.
+      if (!Converts(SniffBytes(start).kind, job.options.mode)) continue;
+      read[i] = ReadPage{names[i], OutputName(names[i], job.options.convertToHtml), NamesOf(start, decoder)};
     }
   });
   std::vector<ReadPage> pages;

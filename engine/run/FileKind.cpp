@@ -95,7 +95,7 @@ constexpr Signature kSignatures[] = {
 };
 
 // Checked before the NUL rule: ASCII text in UTF-16 or UTF-32 is full of NUL bytes. The
-// UTF-32 marks come first, since each begins with a UTF-16 one.
+// UTF-32 marks (four bytes) come first, since each begins with a UTF-16 one (two).
 constexpr Signature kByteOrderMarks[] = {
     {0, "\xff\xfe\0\0"sv, 0, {}, "UTF-32 text"},
     {0, "\0\0\xfe\xff"sv, 0, {}, "UTF-32 text"},
@@ -117,13 +117,19 @@ bool Matches(std::string_view start, const Signature& signature) {
 FileSniff SniffBytes(std::string_view start) {
   start = start.substr(0, std::min(start.size(), kSniffedBytes));
   for (const Signature& mark : kByteOrderMarks) {
-    if (Matches(start, mark)) return {FileKind::kWideText, mark.what};
+    if (Matches(start, mark)) {
+      return {mark.bytes.size() == 2 ? FileKind::kUtf16Text : FileKind::kWideText, mark.what};
+    }
   }
   for (const Signature& signature : kSignatures) {
     if (Matches(start, signature)) return {FileKind::kBinary, signature.what};
   }
   if (start.find('\0') != std::string_view::npos) return {FileKind::kBinary, "a NUL byte in the first 4 KiB"};
   return {};
+}
+
+bool Converts(FileKind kind, LinkingMode mode) {
+  return kind == FileKind::kText || (kind == FileKind::kUtf16Text && mode != LinkingMode::kClassic);
 }
 
 FileSniff SniffFile(const std::string& path) {

@@ -9,7 +9,7 @@ TextFiles::TextFiles(const ConversionJob& job) : job_(job) {
   std::vector<std::size_t> text;
   for (std::size_t i = 0; i < job.fileNames.size(); ++i) {
     FileSniff sniff = SniffFile(JoinPath(job.sourceFolder, job.fileNames[i]));
-    if (sniff.kind == FileKind::kText) {
+    if (Converts(sniff.kind, job.options.mode)) {
       text.push_back(i);
     } else {
       skipped_.push_back({i, job.fileNames[i], std::move(sniff.what)});

@@ -1,6 +1,6 @@
 #pragma once
-// The files of a job that a run converts: the text ones (FileKind), in list order, as a
-// job of their own, and the others with the reason each is left alone. A run converts
+// The files of a job that a run converts: the text its mode reads (FileKind), in list
+// order, as a job of their own, and the others with the reason each is left alone. A run converts
 // the text job exactly as it would a job that listed only those files, so skipping a
 // file changes no byte of the others.
 

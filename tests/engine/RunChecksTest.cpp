@@ -294,7 +294,7 @@ TEST_F(RunChecksTest, EachCauseIsNamedOnceWithWhatCausesIt) {
                                                 Kind::kBadKeywords, Kind::kMarkupKeywords}));
   EXPECT_EQ(findings[0].message,
             "2 files are not text and will be skipped: blob.htm (a NUL byte in the first 4 KiB) and logo.png (PNG image). "
-            "1 file is in a wide encoding, which is not converted yet, and will be skipped: wide.htm (UTF-16 text).");
+            "1 file is in a wide encoding, which this mode does not convert, and will be skipped: wide.htm (UTF-16 text).");
   EXPECT_EQ(findings[0].count, 3u);
   EXPECT_EQ(findings[1].message,
             "\"Convert files to HTML\" will rename 2 server pages to .html, where a web server sends the code instead "

@@ -30,6 +30,7 @@ using support::ReadFile;
 using support::RecordingReporter;
 using support::TempFolder;
 using support::WriteFile;
+using namespace std::string_literals;
 
 class CleanRunTest : public ::testing::Test {
  protected:
@@ -207,6 +208,55 @@ TEST_F(CleanRunTest, PagesInOtherEncodingsAreLinkedInTheirBytesAndReported) {
   unlink.options.mode = LinkingMode::kUnlink;
   Run(unlink);
   EXPECT_EQ(FolderBytes(temp_ / "back"), FolderBytes(temp_ / "src"));
+}
+
+TEST_F(CleanRunTest, PagesInUtf16AreLinkedInUtf16AndOnlyTheClassicModeSkipsThem) {
+  const auto utf16 = [](std::string_view text, bool bigEndian) {
+    return (bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s) + support::Encoded(text, bigEndian ? "UTF-16BE" : "UTF-16LE");
+  };
+  const std::string wide32 = "\xFF\xFE\0\0<\0\0\0"s;
+  WriteFile(temp_ / "src/le.htm", utf16("<title>Tokyo Tower</title><body>東京 Tokyo 𝄞\r\n", false));
+  WriteFile(temp_ / "src/be.htm", utf16("<body>Tokyo and the Tokyo Tower", true));
+  WriteFile(temp_ / "src/wide.htm", wide32);
+  job_.fileNames = {"le.htm", "be.htm", "wide.htm"};
+  job_.keywords = {"東京", "Tokyo"};
+  job_.urls = {"/u"};
+  job_.options.maxPerKeyword = 0;
+  job_.options.insertLineBreaks = true;
+  job_.options.linkPages = true;
+  RecordingReporter recorder;
+  const RunSummary summary = ConversionRun(job_, recorder);
+  const auto link = [](std::string_view text, std::string_view to = "/u") {
+    return "<a href=\"" + std::string(to) + "\" data-quillmere=\"clean\">" + std::string(text) + "</a>";
+  };
+  // The markup goes in as UTF-16 too; the page's name, read from its UTF-16 title,
+  // links from the other page.
+  EXPECT_EQ(ReadFile(temp_ / "dst/le.htm"),
+            utf16("<title>Tokyo Tower</title><body>" + link("東京") + " " + link("Tokyo") + " 𝄞<br data-quillmere=\"clean\">\r\n",
+                  false));
+  EXPECT_EQ(ReadFile(temp_ / "dst/be.htm"),
+            utf16("<body>" + link("Tokyo") + " and the " + link("Tokyo Tower", "le.htm"), true));
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "dst/wide.htm"));
+  ASSERT_EQ(summary.files.size(), 2u);
+  EXPECT_EQ(summary.files[0].encoding, "UTF-16LE");
+  EXPECT_EQ(summary.files[1].encoding, "UTF-16BE");
+
+  ConversionJob unlink;
+  unlink.sourceFolder = temp_ / "dst";
+  unlink.fileNames = {"le.htm", "be.htm"};
+  unlink.destinationFolder = temp_ / "back";
+  unlink.options.mode = LinkingMode::kUnlink;
+  Run(unlink);
+  EXPECT_EQ(ReadFile(temp_ / "back/le.htm"), ReadFile(temp_ / "src/le.htm"));
+  EXPECT_EQ(ReadFile(temp_ / "back/be.htm"), ReadFile(temp_ / "src/be.htm"));
+
+  // The classic mode reads bytes, not characters: it leaves UTF-16 pages alone.
+  ConversionJob classic = job_;
+  classic.options = ConversionOptions{};
+  classic.destinationFolder = temp_ / "classic";
+  std::filesystem::create_directory(classic.destinationFolder);
+  Run(classic);
+  EXPECT_TRUE(std::filesystem::is_empty(classic.destinationFolder));
 }
 
 TEST_F(CleanRunTest, APageLargerThanTheBudgetIsRefusedAndLeavesNothing) {

@@ -69,8 +69,8 @@ TEST(FileKindTest, SignaturesNulBytesAndByteOrderMarks) {
        "a NUL byte in the first 4 KiB"},
       {"a NUL just after the block", std::string(4096, 'x') + '\0', FileKind::kText, ""},
       // Wide text, told before the NUL rule that its ASCII would meet.
-      {"UTF-16 LE", "\xff\xfe<\0p\0>\0"s, FileKind::kWideText, "UTF-16 text"},
-      {"UTF-16 BE", "\xfe\xff\0<\0p\0>"s, FileKind::kWideText, "UTF-16 text"},
+      {"UTF-16 LE", "\xff\xfe<\0p\0>\0"s, FileKind::kUtf16Text, "UTF-16 text"},
+      {"UTF-16 BE", "\xfe\xff\0<\0p\0>"s, FileKind::kUtf16Text, "UTF-16 text"},
       {"UTF-32 LE", "\xff\xfe\0\0<\0\0\0"s, FileKind::kWideText, "UTF-32 text"},
       // Text, whatever its bytes, even where it begins like a mark.
       {"an empty file", "", FileKind::kText, ""},

@@ -63,6 +63,7 @@ std::string RandomFile(std::mt19937& rng) {
   return page;
 }
 
+// (UTF-16 text is text to the modes that read a page through its encoding.)
 TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
   std::mt19937 rng(18);
   for (int round = 0; round < 60; ++round) {
@@ -102,7 +103,7 @@ TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
 
     std::vector<std::string> skipped, text;
     for (const std::string& name : job.fileNames) {
-      (SniffBytes(sources[name]).kind == FileKind::kText ? text : skipped).push_back(name);
+      (Converts(SniffBytes(sources[name]).kind, job.options.mode) ? text : skipped).push_back(name);
     }
     std::vector<std::string> reported;
     for (const SkippedFile& file : summary.skipped) {
@@ -115,7 +116,7 @@ TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
     // Not written, under its own name or its output's, and left as it was.
     const auto after = FolderBytes(job.destinationFolder);
     for (const auto& [name, bytes] : sources) {
-      if (NulInFirstBlock(bytes)) {
+      if (NulInFirstBlock(bytes) && SniffBytes(bytes).kind != FileKind::kUtf16Text) {
         ASSERT_NE(std::find(skipped.begin(), skipped.end(), name), skipped.end()) << name << " was converted";
       }
       if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) continue;
