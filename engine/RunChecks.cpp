@@ -213,7 +213,7 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
 
   // Distinct output names, and which of them stand in the destination already.
   std::set<std::string> outputs;
-  for (const std::string* name : converted) outputs.insert(OutputName(*name, job.options.convertToHtml));
+  for (const std::string* name : converted) outputs.insert(OutputName(*name, job.options));
   const bool sameFolder = SameFolder(job.sourceFolder, job.destinationFolder);
   const std::set<std::string> sources(job.fileNames.begin(), job.fileNames.end());
   std::size_t replacedSources = 0;

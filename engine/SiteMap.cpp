@@ -11,6 +11,8 @@
 #include "engine/run/FileKind.h"
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
+#include "engine/base/MarkdownName.h"
+#include "engine/sites/MarkdownPageNames.h"
 #include "engine/sites/PageNames.h"
 #include "engine/sites/SiteNames.h"
 
@@ -52,7 +54,10 @@ std::shared_ptr<const SiteMap> ReadSiteMap(const ConversionJob& job) {
       const std::string start = ReadPageStart(JoinPath(job.sourceFolder, names[i]));
       // A file that is not text is no page of the run.
       if (SniffBytes(start).kind != FileKind::kText) continue;
-      read[i] = ReadPage{names[i], OutputName(names[i], job.options.convertToHtml), ReadPageNames(start)};
+      // A Markdown page names itself in its front matter and its first heading.
+      const bool markdown = job.options.markdown || IsMarkdownName(names[i]);
+      read[i] = ReadPage{names[i], OutputName(names[i], job.options),
+                         markdown ? ReadMarkdownPageNames(start) : ReadPageNames(start)};
     }
   });
   std::vector<ReadPage> pages;
