@@ -174,7 +174,7 @@ std::string MarkupPlace(const ConversionJob& job, const std::string& keyword) {
 // "Convert files to HTML" would rename, the sources and other files the outputs replace.
 // The last two go to `replaced`, since they come after the findings about the lists.
 void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std::vector<RunFinding>& replaced) {
-  std::vector<std::string> binary, wide, serverPages;
+  std::vector<std::string> binary, wide, serverPages, markdownPages;
   std::vector<const std::string*> converted;
   for (const std::string& name : job.fileNames) {
     const FileSniff sniff = SniffFile(JoinPath(job.sourceFolder, name));
@@ -184,7 +184,10 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
       wide.push_back(name + " (" + sniff.what + ")");
     } else {
       converted.push_back(&name);
-      if (job.options.convertToHtml && IsServerPage(name)) serverPages.push_back(name);
+      // In the clean modes a Markdown file keeps its name (see OutputName).
+      const bool keepsName = job.options.convertToHtml && OutputName(name, job.options) != OutputName(name, true);
+      if (keepsName) markdownPages.push_back(name);
+      if (job.options.convertToHtml && !keepsName && IsServerPage(name)) serverPages.push_back(name);
     }
   }
   if (!binary.empty() || !wide.empty()) {
@@ -209,6 +212,14 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
                             " to .html, where a web server sends the code instead of running it: " +
                             Listed(serverPages) + ". Turn the option off to keep their names.",
                         {}, serverPages.size(), serverPages});
+  }
+
+  if (!markdownPages.empty()) {
+    findings.push_back({Kind::kMarkdownKeepsNames,
+                        std::to_string(markdownPages.size()) +
+                            (markdownPages.size() == 1 ? " Markdown file keeps its name" : " Markdown files keep their names") +
+                            " (\"Convert files to HTML\" renames only pages): " + Listed(markdownPages) + ".",
+                        {}, markdownPages.size(), markdownPages});
   }
 
   // Distinct output names, and which of them stand in the destination already.
