@@ -72,7 +72,16 @@ bool IsNameCharacter(char c) {
 class Mapper {
  public:
   Mapper(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart, bool withShaded)
-      : page_(page), options_(options), map_(map), pulse_(heart, page.size()), withShaded_(withShaded) {}
+      : page_(page), options_(options), map_(map), pulse_(heart, page.size()), withShaded_(withShaded) {
+    // Which blocks and spans are skipped, decided once per page rather than per element.
+    for (int type = MD_BLOCK_DOC; type <= MD_BLOCK_TD; ++type) {
+      if (type == MD_BLOCK_H) continue;
+      skipBlock_[type] = Skipped(BlockName(static_cast<MD_BLOCKTYPE>(type), nullptr)) ||
+                         (type == MD_BLOCK_CODE && Skipped("pre"));
+    }
+    for (unsigned level = 1; level <= 6; ++level) skipHeading_[level] = Skipped("h" + std::to_string(level));
+    for (int type = MD_SPAN_EM; type <= MD_SPAN_U; ++type) skipSpan_[type] = Skipped(SpanName(static_cast<MD_SPANTYPE>(type)));
+  }
 
   void Parse(std::size_t from) {
     MD_PARSER parser{};
@@ -125,7 +134,9 @@ class Mapper {
   void EnterBlock(MD_BLOCKTYPE type, void* detail) {
     if (type == MD_BLOCK_CODE) ++code_;
     if (type == MD_BLOCK_HTML) ++html_;
-    skippedBlocks_.push_back(Skipped(BlockName(type, detail)) || (type == MD_BLOCK_CODE && Skipped("pre")));
+    const bool skipped = type == MD_BLOCK_H ? skipHeading_[std::min(6u, static_cast<MD_BLOCK_H_DETAIL*>(detail)->level)]
+                                            : type >= 0 && type <= MD_BLOCK_TD && skipBlock_[type];
+    skippedBlocks_.push_back(skipped);
     if (skippedBlocks_.back()) ++skipped_;
     inlineHtml_ = 0;  // raw inline HTML does not reach past its block
   }
@@ -157,7 +168,7 @@ class Mapper {
       case MD_SPAN_LATEXMATH:
       case MD_SPAN_LATEXMATH_DISPLAY: ++math_; break;
       default:
-        if (Skipped(SpanName(type))) ++skipped_;
+        if (type >= 0 && type <= MD_SPAN_U && skipSpan_[type]) ++skipped_;
     }
   }
   void LeaveSpan(MD_SPANTYPE type, void*) {
@@ -172,7 +183,7 @@ class Mapper {
       case MD_SPAN_LATEXMATH:
       case MD_SPAN_LATEXMATH_DISPLAY: --math_; break;
       default:
-        if (Skipped(SpanName(type))) --skipped_;
+        if (type >= 0 && type <= MD_SPAN_U && skipSpan_[type]) --skipped_;
     }
   }
 
@@ -316,6 +327,9 @@ class Mapper {
   int skipped_ = 0;
   int inlineHtml_ = 0;
   std::vector<bool> skippedBlocks_;
+  bool skipBlock_[MD_BLOCK_TD + 1] = {};
+  bool skipHeading_[7] = {};
+  bool skipSpan_[MD_SPAN_U + 1] = {};
   std::vector<std::size_t> anchors_;  // per open link or image: its anchor, or SIZE_MAX
 };
 
