@@ -4,7 +4,8 @@
 # several sizes (the compiled list kept and not), lists of the site's most common words
 # (whose links multiply), single long lines, a run split into shards, the clean mode,
 # review before writing (--suggest beside a dry run, --apply beside the run), whole
-# sites (bench/sites.sh: trees, pages linked to each other), and a keyword's written
+# sites (bench/sites.sh: trees, pages linked to each other), Markdown beside the same
+# pages as HTML (bench/markdown.sh), and a keyword's written
 # forms and Unicode case (and legacy encodings, where the corpus has them).
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
@@ -282,6 +283,11 @@ done
 
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+
+# Markdown in clean mode: Debian's .md files beside the same pages as HTML
+# (bench/markdown.sh, on MARKDOWN_CORPUS, default /tmp/quillmere-bench-markdown).
+echo
+BUILD_DIR="$build" RUNS="$runs" bench/markdown.sh "${MARKDOWN_CORPUS:-/tmp/quillmere-bench-markdown}"
 
 # Whole sites: trees against one folder, pages linked to each other, large trees.
 echo

@@ -38,6 +38,7 @@ LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefa
                     ->transform(CLI::IsMember({"classic", "clean"}, CLI::ignore_case))
                     ->type_name("MODE");
   unlinkOption_ = app.add_flag("--unlink", unlink_, "remove the links a clean run marked");
+  markdownOption_ = app.add_flag("--markdown", markdown_, "read every file as Markdown");
   cleanOptions_ = {
       app.add_flag("--whole-words,!--no-whole-words", wholeWords_, "whole words only"),
       app.add_flag("--ignore-case", ignoreCase_, "letters match in any case (Unicode case folding)"),
@@ -71,6 +72,9 @@ LinkingModeOptions::LinkingModeOptions(CLI::App& app) : skipElements_(JoinedDefa
       app.add_option("--max-links-to-page", maxLinksToPage_, "links to one page across the run")
           ->check(CLI::NonNegativeNumber)
           ->type_name("N"),
+      app.add_option("--md-link-ext", mdLinkExt_, "links to a Markdown page: md, html or none")
+          ->transform(CLI::IsMember({"md", "html", "none"}, CLI::ignore_case))
+          ->type_name("md|html|none"),
   };
   cleanOptions_.insert(cleanOptions_.end(), pageOptions_.begin(), pageOptions_.end());
 }
@@ -83,14 +87,17 @@ void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool lists
       throw CLI::ValidationError("--unlink takes no --mode, keyword or URL list, or clean-mode setting");
     }
     options.mode = quillmere::LinkingMode::kUnlink;
+    options.markdown = markdown_;
     return;
   }
   if (mode_ != "clean") {
     if (cleanSettingGiven) throw CLI::ValidationError("clean-mode settings need --mode clean");
+    if (markdown_) throw CLI::ValidationError("--markdown needs --mode clean or --unlink");
     options.mode = quillmere::LinkingMode::kClassic;
     return;
   }
   options.mode = quillmere::LinkingMode::kClean;
+  options.markdown = markdown_;
   options.wholeWords = wholeWords_;
   options.ignoreCase = ignoreCase_;
   options.maxPerKeyword = maxPerKeyword_;
@@ -104,7 +111,7 @@ void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool lists
   options.plurals = plurals_;
   if (!linkPages_) {
     if (std::any_of(pageOptions_.begin(), pageOptions_.end(), [](const CLI::Option* o) { return o->count() > 0; })) {
-      throw CLI::ValidationError("--ambiguous, --min-name-length, --stop-words and --max-links-to-page need --link-pages");
+      throw CLI::ValidationError("--ambiguous, --min-name-length, --stop-words, --max-links-to-page and --md-link-ext need --link-pages");
     }
     return;
   }
@@ -113,4 +120,7 @@ void LinkingModeOptions::Apply(quillmere::ConversionOptions& options, bool lists
   options.minNameLength = minNameLength_;
   if (!stopWordsFile_.empty()) options.stopWords = quillmere::ListLines(ReadInputFile(stopWordsFile_, "stop words"));
   options.maxLinksToPage = maxLinksToPage_;
+  options.markdownLinks = mdLinkExt_ == "html"   ? quillmere::ConversionOptions::MarkdownLinks::kHtml
+                          : mdLinkExt_ == "none" ? quillmere::ConversionOptions::MarkdownLinks::kNone
+                                                 : quillmere::ConversionOptions::MarkdownLinks::kFile;
 }

@@ -37,9 +37,12 @@ class LinkingModeOptions {
   std::size_t minNameLength_ = 4;
   std::string stopWordsFile_;
   std::size_t maxLinksToPage_ = 0;
+  std::string mdLinkExt_ = "md";
   bool unlink_ = false;
+  bool markdown_ = false;
   CLI::Option* modeOption_;
   CLI::Option* unlinkOption_;
+  CLI::Option* markdownOption_;
   std::vector<CLI::Option*> cleanOptions_;
   std::vector<CLI::Option*> pageOptions_;  // settings of --link-pages
 };

@@ -48,6 +48,7 @@ struct ConversionOptions {
   bool markLinks = true;            // data-quillmere on every inserted link, so --unlink finds it
   bool variants = false;            // a keyword line "colour | color" is one keyword with several forms
   std::string plurals = {};         // each form also matches its plural in this language ("en"); empty: none
+  bool markdown = false;            // every file is Markdown (else those named *.md, *.markdown)
 
   // Clean mode only: the pages of the run linked to each other by their own names (see
   // SiteMap.h).
@@ -57,6 +58,11 @@ struct ConversionOptions {
   std::optional<std::vector<std::string>> stopWords;  // names made only of these are not used;
                                                       // unset: a built-in English list
   std::size_t maxLinksToPage = 0;     // links to one page across the run; 0: no limit
+  // How links name a Markdown page of the site: by its file (page.md), by the page a
+  // generator renders from it (page.html), or by that page's address without an
+  // extension (page).
+  enum class MarkdownLinks { kFile, kHtml, kNone };
+  MarkdownLinks markdownLinks = MarkdownLinks::kFile;
 
   // The source folder's tree (read when the job's file lists are made, see
   // sources/SourceTree).

@@ -160,7 +160,7 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   FileTally tally;
   tally.file = text_.Original(i);
   tally.name = job_.fileNames[i];
-  tally.outputName = OutputName(tally.name, job_.options.convertToHtml);
+  tally.outputName = OutputName(tally.name, job_.options);
   tally.bytesRead = file.bytesRead;
   tally.bytesWritten = file.output->BytesWritten();
   tally.links = file.links.total;
@@ -275,7 +275,7 @@ void Run::CopyOthers() {
   // A file that a converted file's output already stands for is left alone: copying it
   // would replace that output.
   std::set<std::string> outputs;
-  for (const std::string& name : job_.fileNames) outputs.insert(OutputName(name, job_.options.convertToHtml));
+  for (const std::string& name : job_.fileNames) outputs.insert(OutputName(name, job_.options));
   std::vector<std::string> clashes;
   for (const std::string& name : OtherFiles()) {
     if (outputs.contains(name)) {

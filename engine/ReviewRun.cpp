@@ -9,6 +9,8 @@
 #include "engine/EInOutError.h"
 #include "engine/clean/ChosenLinksConverter.h"
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/PageFormats.h"
+#include "engine/markdown/MarkdownFormat.h"
 #include "engine/run/OutputName.h"
 
 namespace quillmere {
@@ -107,12 +109,13 @@ std::string ApplySuggestionsToPage(const LinkSuggestions& suggestions, const Con
   applied.keywords.clear();
   applied.urls.clear();
   CleanLinker linker(applied);
+  linker.UseFormat(PageFormats(&MarkdownPageFormat(), applied.options.markdown).For(name));
   const auto byFile = LinkRowsByFile(suggestions);
   const auto rows = byFile.find(name);
   std::string out;
   WriteChosenLinks(suggestions,
                    rows == byFile.end() ? std::span<const std::size_t>() : std::span<const std::size_t>(rows->second),
-                   linker, page, name, OutputName(std::string(name), applied.options.convertToHtml), SIZE_MAX, out);
+                   linker, page, name, OutputName(std::string(name), applied.options), SIZE_MAX, out);
   return out;
 }
 

@@ -174,7 +174,7 @@ std::string MarkupPlace(const ConversionJob& job, const std::string& keyword) {
 // "Convert files to HTML" would rename, the sources and other files the outputs replace.
 // The last two go to `replaced`, since they come after the findings about the lists.
 void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std::vector<RunFinding>& replaced) {
-  std::vector<std::string> binary, wide, serverPages;
+  std::vector<std::string> binary, wide, serverPages, markdownPages;
   std::vector<const std::string*> converted;
   for (const std::string& name : job.fileNames) {
     const FileSniff sniff = SniffFile(JoinPath(job.sourceFolder, name));
@@ -184,7 +184,10 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
       wide.push_back(name + " (" + sniff.what + ")");
     } else {
       converted.push_back(&name);
-      if (job.options.convertToHtml && IsServerPage(name)) serverPages.push_back(name);
+      // In the clean modes a Markdown file keeps its name (see OutputName).
+      const bool keepsName = job.options.convertToHtml && OutputName(name, job.options) != OutputName(name, true);
+      if (keepsName) markdownPages.push_back(name);
+      if (job.options.convertToHtml && !keepsName && IsServerPage(name)) serverPages.push_back(name);
     }
   }
   if (!binary.empty() || !wide.empty()) {
@@ -211,9 +214,17 @@ void CheckFiles(const ConversionJob& job, std::vector<RunFinding>& findings, std
                         {}, serverPages.size(), serverPages});
   }
 
+  if (!markdownPages.empty()) {
+    findings.push_back({Kind::kMarkdownKeepsNames,
+                        std::to_string(markdownPages.size()) +
+                            (markdownPages.size() == 1 ? " Markdown file keeps its name" : " Markdown files keep their names") +
+                            " (\"Convert files to HTML\" renames only pages): " + Listed(markdownPages) + ".",
+                        {}, markdownPages.size(), markdownPages});
+  }
+
   // Distinct output names, and which of them stand in the destination already.
   std::set<std::string> outputs;
-  for (const std::string* name : converted) outputs.insert(OutputName(*name, job.options.convertToHtml));
+  for (const std::string* name : converted) outputs.insert(OutputName(*name, job.options));
   const bool sameFolder = SameFolder(job.sourceFolder, job.destinationFolder);
   const std::set<std::string> sources(job.fileNames.begin(), job.fileNames.end());
   std::size_t replacedSources = 0;

@@ -29,6 +29,7 @@ struct RunFinding {
     kSubfoldersLeft,          // without recursive: sub-folders hold files the filter takes
     kNotText,                 // files that are not text (or text the mode cannot read): the run skips them
     kServerPages,             // "Convert files to HTML" renames .php, .asp... pages
+    kMarkdownKeepsNames,      // clean modes: Markdown files keep their names despite it
     kBadUrls,                 // URLs with blanks, quotes or angle brackets, or another scheme
     kBadKeywords,             // keywords of only blanks, or with blanks at either end
     kListsNotUtf8,            // clean mode: a keyword or URL list that is not UTF-8 text
@@ -42,9 +43,10 @@ struct RunFinding {
   std::string message;                // one line: one or two sentences
   std::vector<std::string> keywords;  // kMarkupKeywords, kBadKeywords: the keywords, in list order
   std::size_t count = 0;              // kSameFolder: sources replaced; kOutputsExist,
-                                      // kNotText, kServerPages, kSubfoldersLeft: files;
+                                      // kNotText, kServerPages, kMarkdownKeepsNames,
+                                      // kSubfoldersLeft: files;
                                       // kBadUrls: URLs; kBadKeywords, kMarkupKeywords: keywords
-  // kNotText, kServerPages: the files; kBadUrls: the URLs; kMarkupKeywords: per keyword,
+  // kNotText, kServerPages, kMarkdownKeepsNames: the files; kBadUrls: the URLs; kMarkupKeywords: per keyword,
   // where in the markup it occurs ("the URL \"...\"", "\" href=\""); kSubfoldersLeft:
   // the sub-folders that hold them ("blog/2024/").
   std::vector<std::string> names;

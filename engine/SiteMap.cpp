@@ -14,6 +14,8 @@
 #include "engine/run/FileKind.h"
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
+#include "engine/base/MarkdownName.h"
+#include "engine/sites/MarkdownPageNames.h"
 #include "engine/sites/PageNames.h"
 #include "engine/sites/SiteNames.h"
 
@@ -67,7 +69,10 @@ std::shared_ptr<const SiteMap> ReadSiteMap(const ConversionJob& job) {
       const std::string start = ReadPageStart(JoinPath(job.sourceFolder, names[i]));
       // A file the run does not convert is no page of the run.
       if (!Converts(SniffBytes(start).kind, job.options.mode)) continue;
-      read[i] = ReadPage{names[i], OutputName(names[i], job.options.convertToHtml), NamesOf(start, decoder)};
+      // A Markdown page names itself in its front matter and its first heading.
+      const bool markdown = job.options.markdown || IsMarkdownName(names[i]);
+      read[i] = ReadPage{names[i], OutputName(names[i], job.options),
+                         markdown ? ReadMarkdownPageNames(start) : NamesOf(start, decoder)};
     }
   });
   std::vector<ReadPage> pages;

@@ -28,11 +28,13 @@ enum class SuggestionReason : std::uint8_t {
   kOverlap,         // it overlaps an occurrence linked before it (leftmost, longest first)
   kAmbiguous,       // its text names more than one page
   kNoUrl,           // its keyword has no URL (an empty list, a keyword line with no pair)
+  kMarkup,          // its text, or a byte beside it, means something in the page's markup
+                    // (Markdown's brackets, emphasis, escapes), which a link would change
 };
 
 // The reason as the suggestion file writes it: "" for kNone, then "keyword limit",
 // "URL limit", "file limit", "existing link", "self-link", "skipped element",
-// "outside body", "not a whole word", "overlap", "ambiguous", "no URL".
+// "outside body", "not a whole word", "overlap", "ambiguous", "no URL", "markup".
 std::string_view SuggestionReasonName(SuggestionReason reason);
 // The reason a name stands for, in any ASCII case; unset for a name that is none.
 std::optional<SuggestionReason> ParseSuggestionReason(std::string_view name);

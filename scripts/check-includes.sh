@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a project include crosses a folder in the wrong direction. The engine's
 # folders are layers: base/ at the bottom (with the error type every layer throws), then keywords/, then run/, then the two modes
-# classic/ and clean/ (which never include each other), then sites/ (the names of a
+# classic/ and clean/ (which never include each other), then markdown/ (a page format of the
+# clean mode, behind its PageFormat seam), then sites/ (the names of a
 # site's pages, read with the clean mode's tokenizer), then the public headers at the
 # top of engine/. The window, the command line and the source file list see only the
 # top of engine/ and base/. The straightforward engines of the tests share nothing with
@@ -32,17 +33,20 @@ check() {  # file, include
       [[ $inc == engine/* && $inc != engine/base/* && $inc != engine/EInOutError.h ]] &&
         fail "$file" "$inc" "base/ stands on nothing of the engine but its error type" ;;
     engine/keywords/*)
-      [[ $inc =~ ^engine/(run|classic|clean|sites)/ ]] && fail "$file" "$inc" "keywords/ knows nothing of runs or modes" ;;
+      [[ $inc =~ ^engine/(run|classic|clean|markdown|sites)/ ]] && fail "$file" "$inc" "keywords/ knows nothing of runs or modes" ;;
     engine/run/ModeConverter.cpp)  # the factory: the one place that knows every mode
       [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes" ;;
     engine/run/*)
-      [[ $inc =~ ^engine/(classic|clean|sites)/ ]] && fail "$file" "$inc" "run/ serves the modes without knowing them" ;;
+      [[ $inc =~ ^engine/(classic|clean|markdown|sites)/ ]] && fail "$file" "$inc" "run/ serves the modes without knowing them" ;;
     engine/classic/*)
       [[ $inc == engine/clean/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other"
       [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes" ;;
     engine/clean/*)
       [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "classic/ and clean/ never include each other"
-      [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes: the linker takes its SiteMap" ;;
+      [[ $inc == engine/sites/* ]] && fail "$file" "$inc" "sites/ stands above the modes: the linker takes its SiteMap"
+      [[ $inc == engine/markdown/* ]] && fail "$file" "$inc" "markdown/ stands above clean/: the converters take its format" ;;
+    engine/markdown/*)
+      [[ $inc =~ ^engine/(classic|sites)/ ]] && fail "$file" "$inc" "markdown/ stands on clean/ alone" ;;
     engine/sites/*)
       [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "sites/ reads pages with the clean mode's tokenizer only" ;;
     engine/*.h)

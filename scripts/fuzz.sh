@@ -19,11 +19,11 @@ scripts/ensure-packages.sh clang libclang-rt-14-dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUILLMERE_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
-cmake --build build-fuzz --target engine_fuzzer mask_fuzzer clean_fuzzer tokenizer_fuzzer
+cmake --build build-fuzz --target engine_fuzzer mask_fuzzer clean_fuzzer tokenizer_fuzzer markdown_fuzzer
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in engine mask clean tokenizer; do
+for target in engine mask clean tokenizer markdown; do
   mkdir -p "$work/$target"
   echo "Fuzzing the $target target: $what"
   # A failing input is kept in fuzz-failures/ for the next run to reproduce.

@@ -67,7 +67,7 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     const std::string source = JoinPath(job.sourceFolder, name);
-    const std::string outputName = OutputName(name, job.options.convertToHtml);
+    const std::string outputName = OutputName(name, job.options);
     const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
     // Rows are offsets into the bytes they were made from; other bytes get no link at all.
     const auto hash = owner_.hashes_.find(name);
@@ -83,6 +83,7 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
     text_.clear();
     FileContext::Span beat(context, 0, page.size());
     try {
+      linker_.UseFormat(owner_.formats_.For(name));
       WriteChosenLinks(*job.chosenLinks, rows, linker_, page, name, outputName, owner_.fileLimit_, text_, &beat);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
@@ -123,10 +124,11 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
   std::string text_;
 };
 
-ChosenLinksConverter::ChosenLinksConverter(const ConversionJob& job, const std::string& batch)
+ChosenLinksConverter::ChosenLinksConverter(const ConversionJob& job, const std::string& batch, PageFormats formats)
     : job_(job),
       bare_(WithoutKeywords(job)),
       linker_(bare_, batch),
+      formats_(formats),
       // A page and its output are held at once, by each of two workers, with room to
       // spare for the page's map.
       fileLimit_(RunMemoryBudget(job) / 6),

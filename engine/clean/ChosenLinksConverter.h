@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/PageFormats.h"
 #include "engine/run/ModeConverter.h"
 
 namespace quillmere {
@@ -20,7 +21,8 @@ class ChosenLinksConverter : public ModeConverter {
  public:
   // Marks carry `batch` (empty: the job's). The job (and its chosen links) must outlive
   // the converter.
-  ChosenLinksConverter(const ConversionJob& job, const std::string& batch = {});
+  // Each file is read in its format of `formats`.
+  ChosenLinksConverter(const ConversionJob& job, const std::string& batch = {}, PageFormats formats = {});
 
   std::unique_ptr<Worker> NewWorker() const override;
   bool PrepareForAnyOrder(unsigned) override { return true; }
@@ -31,6 +33,7 @@ class ChosenLinksConverter : public ModeConverter {
   const ConversionJob& job_;
   ConversionJob bare_;  // the job without keywords: the linker needs no index
   CleanLinker linker_;
+  PageFormats formats_;
   std::size_t fileLimit_;  // largest file (and output) one worker may hold
   std::unordered_map<std::string_view, std::string_view> hashes_;        // file -> content hash
   std::unordered_map<std::string_view, std::vector<std::size_t>> rows_;  // file -> its link rows, by start

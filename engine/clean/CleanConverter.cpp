@@ -25,7 +25,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     const std::string source = JoinPath(job.sourceFolder, name);
-    const std::string outputName = OutputName(name, job.options.convertToHtml);
+    const std::string outputName = OutputName(name, job.options);
     // Read whole and closed before the output exists, so a file can be converted onto
     // itself and a source that cannot be read never touches the destination.
     const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
@@ -85,10 +85,12 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
   std::string text_;
 };
 
-CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch)
+CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch,
+                               PageFormats formats)
     : job_(job),
       seed_(seed),
       linker_(job, batch),
+      formats_(formats),
       // A page and its output are held at once, by each of two workers, with room to
       // spare for the page's map.
       fileLimit_(RunMemoryBudget(job) / 6) {
@@ -98,8 +100,9 @@ CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, con
 void CleanConverter::LinkFile(CleanLinker& linker, std::size_t file, const std::string& page, std::string& out,
                               Heartbeat* heart) const {
   const std::string& name = job_.fileNames[file];
+  linker.UseFormat(formats_.For(name));
   try {
-    linker.Link(page, OutputName(name, job_.options.convertToHtml), StartState(file), fileLimit_, out, heart);
+    linker.Link(page, OutputName(name, job_.options), StartState(file), fileLimit_, out, heart);
   } catch (const std::bad_alloc&) {
     throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
                       JoinPath(job_.sourceFolder, name));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/PageFormats.h"
 #include "engine/run/ModeConverter.h"
 #include "engine/keywords/RandomGenerator.h"
 
@@ -17,8 +18,9 @@ namespace quillmere {
 
 class CleanConverter : public ModeConverter {
  public:
-  // Marks carry `batch` (empty: the job's).
-  CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch = {});
+  // Marks carry `batch` (empty: the job's). Each file is read in its format of `formats`.
+  CleanConverter(const ConversionJob& job, std::uint32_t seed, const std::string& batch = {},
+                 PageFormats formats = {});
 
   std::unique_ptr<Worker> NewWorker() const override;
   bool PrepareForAnyOrder(unsigned) override { return true; }
@@ -43,6 +45,7 @@ class CleanConverter : public ModeConverter {
   const ConversionJob& job_;
   std::uint32_t seed_;
   CleanLinker linker_;
+  PageFormats formats_;
   std::size_t fileLimit_;  // largest file (and output) one worker may hold
 };
 

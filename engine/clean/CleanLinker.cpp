@@ -9,6 +9,7 @@
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
 #include "engine/clean/CharacterReference.h"
+#include "engine/clean/HtmlPageFormat.h"
 #include "engine/clean/WordCharacter.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -219,6 +220,7 @@ struct CleanLinker::Prepared {
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
   RenamedAddresses renamed;
   std::string tail;  // what follows the address in an opening tag
+  std::string batch;  // the id the marks carry, where a format can say it
   std::string lineBreak;
   std::vector<std::string> warnings;
 };
@@ -254,7 +256,8 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
     : pages_(PagesOf(job)),
       firstPageName_(static_cast<std::uint32_t>(job.keywords.size())),
       forms_(std::make_shared<const KeywordForms>(job.keywords, job.options.variants, job.options.plurals)),
-      index_(SearchedForms(*forms_, pages_.get(), job.options.ignoreCase, caseless_), job.options.ignoreCase) {
+      index_(SearchedForms(*forms_, pages_.get(), job.options.ignoreCase, caseless_), job.options.ignoreCase),
+      format_(&HtmlPageFormat()) {
   auto prepared = std::make_shared<Prepared>(job);
   const ConversionOptions& options = job.options;
 
@@ -290,6 +293,7 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
   if (options.markLinks) tail += marker;
   tail += ">";
   prepared->tail = tail;
+  prepared->batch = std::string(stamp);
   std::unordered_map<std::string_view, std::uint32_t> distinctUrl;
   for (std::uint32_t u = 0; u < job.urls.size(); ++u) {
     const std::string& url = job.urls[u];
@@ -347,6 +351,7 @@ CleanLinker::CleanLinker(const CleanLinker& other)
       keywordLinks_(other.keywordLinks_.size(), 0),
       urlLinks_(other.urlLinks_.size(), 0),
       chosenUrl_(other.chosenUrl_.size(), kUnknown),
+      format_(other.format_),
       pageNew_(other.pageNew_.size(), 0),
       pageExisting_(other.pageExisting_.size(), 0) {}
 
@@ -369,6 +374,7 @@ void CleanLinker::ResetFileState() {
   links_.clear();
   considered_.clear();
   chosenTags_.clear();
+  chosenCloses_.clear();
 }
 
 void CleanLinker::CountExistingLinks() {
@@ -468,6 +474,7 @@ void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
 template <typename Run>
 void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse) {
   const bool wholeWords = prepared_->job.options.wholeWords;
+  const bool ownMarkup = format_->WritesOwnMarkup();
   std::size_t r = 0;
   std::size_t referencesKnown = SIZE_MAX;  // the run `references` tells of
   bool references = true;                  // whether that run holds an "&"
@@ -523,7 +530,11 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     }
     // Where no link may go comes first: a person who would link it anyway must know.
     const SuggestionReason place = WhyOf(run);
-    const SuggestionReason why = place != SuggestionReason::kNone || whole ? place : SuggestionReason::kNotWholeWord;
+    SuggestionReason why = place != SuggestionReason::kNone || whole ? place : SuggestionReason::kNotWholeWord;
+    // HTML text takes a link anywhere; another format's markup may read otherwise.
+    if (why == SuggestionReason::kNone && ownMarkup && !format_->Wraps(page, match.start, match.end)) {
+      why = SuggestionReason::kMarkup;
+    }
     if (why == SuggestionReason::kNone) {
       candidates_.push_back({match.start, match.end, match.keyword});
     } else if (considering_) {
@@ -622,7 +633,7 @@ void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
-  MapPage(text_, prepared_->job.options, map_, heart, considering_);
+  format_->Map(text_, prepared_->job.options, map_, heart, considering_);
   baseElsewhere_ = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
 }
 
@@ -632,6 +643,13 @@ std::size_t CleanLinker::TextOffset(std::size_t at) const {
 
 bool CleanLinker::ReadPage(std::string_view page, std::size_t limit) {
   reading_ = Reading{};
+  if (!format_->DeclaresEncoding()) {
+    // Read as it is, UTF-8 or not: its bytes are its text.
+    text_ = page;
+    notSearched_ = nullptr;
+    untouched_ = 0;
+    return true;
+  }
   reading_.encoding = DetectPageEncoding(page);
   text_ = page;
   notSearched_ = nullptr;
@@ -815,6 +833,10 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
         (link.end < run.end && IsMark(CharacterAt(text_, link.end, run.end)))) {
       return Misfit{i, "it cuts a character or a character reference in two"};
     }
+    if (format_->WritesOwnMarkup() && !format_->Wraps(text_, link.start, link.end)) {
+      return Misfit{i, "its text, or a byte beside it, means something in " + std::string(format_->Name()) +
+                           " that a link would change"};
+    }
   }
   chosenTags_.reserve(places.size());
   for (std::size_t i = 0; i < places.size(); ++i) {
@@ -822,10 +844,36 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
     // A page in another encoding gets its address's other characters percent-encoded,
     // as Link() writes them.
     const std::string url = reading_.decoded ? PercentEncoded(places[i].url) : std::string(places[i].url);
+    if (format_->WritesOwnMarkup()) {
+      PageFormat::Markup markup = format_->LinkMarkup(url, prepared_->job.options.markLinks, prepared_->batch);
+      chosenTags_.push_back(std::move(markup.open));
+      chosenCloses_.push_back(std::move(markup.close));
+      continue;
+    }
     chosenTags_.push_back("<a href=\"" + EscapeAttribute(url) + prepared_->tail);
   }
   Write(page, limit, out, heart ? &writing : nullptr);
   return std::nullopt;
+}
+
+CleanLinker::LinkEnds CleanLinker::EndsOf(std::size_t i, std::vector<std::string>& made) {
+  const Inserted& link = links_[i];
+  const bool marked = prepared_->job.options.markLinks;
+  if (!chosenTags_.empty()) return {chosenTags_[i], chosenCloses_[i]};
+  if (link.page != kNoPage) {
+    PageFormat::Markup markup = format_->LinkMarkup(pages_->Address(outputName_, link.page), marked, prepared_->batch);
+    made.push_back(std::move(markup.open));
+    const std::string_view open = made.back();
+    made.push_back(std::move(markup.close));
+    return {open, made.back()};
+  }
+  if (markupFormat_ != format_) {
+    formatMarkup_.clear();
+    for (const std::string& url : prepared_->job.urls) formatMarkup_.push_back(format_->LinkMarkup(url, marked, prepared_->batch));
+    markupFormat_ = format_;
+  }
+  const PageFormat::Markup& markup = formatMarkup_[link.url];
+  return {markup.open, markup.close};
 }
 
 void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) {
@@ -850,10 +898,17 @@ void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& o
   std::vector<Edit> edits;
   edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
   std::vector<std::string> pageTags;  // the opening tags of links to pages of the site
-  pageTags.reserve(links_.size());    // never grows past this, so the views stay valid
+  pageTags.reserve(links_.size() * 2);  // never grows past this, so the views stay valid
+  const bool ownMarkup = format_->WritesOwnMarkup();
   for (std::size_t i = 0; i < links_.size(); ++i) {
     const Inserted& link = links_[i];
     gathered.At(link.start);
+    if (ownMarkup) {
+      const LinkEnds ends = EndsOf(i, pageTags);
+      edits.push_back({link.start, 0, 2, ends.open});
+      edits.push_back({link.end, 0, 0, ends.close});
+      continue;
+    }
     std::string_view tag;
     if (!chosenTags_.empty()) {
       tag = chosenTags_[i];

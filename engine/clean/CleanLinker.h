@@ -25,6 +25,7 @@
 #include "engine/clean/CaselessText.h"
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/PageEncoding.h"
+#include "engine/clean/PageFormat.h"
 #include "engine/clean/PageLinks.h"
 #include "engine/clean/PageMap.h"
 
@@ -51,6 +52,11 @@ class CleanLinker {
   // then holds part of the page).
   std::size_t Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
                    std::size_t limit, std::string& out, Heartbeat* heart = nullptr);
+
+  // The format the following pages are read and linked in (HTML until told otherwise);
+  // `format` must outlive the linker's use of it.
+  void UseFormat(const PageFormat& format) { format_ = &format; }
+  const PageFormat& Format() const { return *format_; }
 
   // Things the user should hear once per run (such as keywords that have no URL).
   const std::vector<std::string>& Warnings() const;
@@ -216,6 +222,18 @@ class CleanLinker {
   std::vector<Considered> considered_;
   std::vector<PageMap::Range> visible_;      // linkable and shaded text, while considering
   std::vector<std::string> chosenTags_;      // per link of LinkChosen: its opening tag
+  std::vector<std::string> chosenCloses_;    // and, in a format of its own markup, its close
+  const PageFormat* format_;
+  // A format's own markup per URL line, made when a page of that format is first written.
+  const PageFormat* markupFormat_ = nullptr;
+  std::vector<PageFormat::Markup> formatMarkup_;
+  // Where a link to a URL line or a page of the site opens and closes, in the page's
+  // format.
+  struct LinkEnds {
+    std::string_view open;
+    std::string_view close;
+  };
+  LinkEnds EndsOf(std::size_t link, std::vector<std::string>& made);
   // Per page, with the site's pages linked to each other.
   std::uint32_t thisPage_ = kNoPage;   // the page being linked
   bool baseElsewhere_ = false;         // its <base href> leads away from its folder

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/MarkdownName.h"
 #include "engine/base/SitePath.h"
 #include "engine/run/OutputName.h"
 
@@ -10,8 +11,21 @@ namespace quillmere {
 PageLinks::PageLinks(std::shared_ptr<const SiteMap> site, const ConversionOptions& options) : site_(std::move(site)) {
   outputs_.reserve(site_->pages.size());
   for (std::uint32_t p = 0; p < site_->pages.size(); ++p) {
-    outputs_.push_back(OutputName(site_->pages[p].name, options.convertToHtml));
+    outputs_.push_back(OutputName(site_->pages[p].name, options));
     pageAt_.try_emplace(outputs_.back(), p);
+  }
+  // Links to a Markdown page may name the page rendered from it instead of its file.
+  addresses_ = outputs_;
+  if (options.markdownLinks != ConversionOptions::MarkdownLinks::kFile) {
+    for (std::uint32_t p = 0; p < site_->pages.size(); ++p) {
+      std::string& address = addresses_[p];
+      if (!options.markdown && !IsMarkdownName(address)) continue;
+      const std::size_t slash = address.rfind('/');
+      const std::size_t dot = address.rfind('.');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) address.erase(dot);
+      if (options.markdownLinks == ConversionOptions::MarkdownLinks::kHtml) address += ".html";
+      pageAt_.try_emplace(address, p);
+    }
   }
   // A link written before the run names the page by its source (which the run renames
   // after, see RenamedAddresses).
@@ -24,7 +38,7 @@ std::uint32_t PageLinks::PageAt(std::string_view output) const {
 }
 
 std::string PageLinks::Address(std::string_view fromOutput, std::uint32_t to) const {
-  return RelativeAddress(fromOutput, outputs_[to]);
+  return RelativeAddress(fromOutput, addresses_[to]);
 }
 
 std::uint32_t PageLinks::PageLinkedBy(std::string_view href, std::string_view fromOutput) const {

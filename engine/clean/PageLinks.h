@@ -53,6 +53,7 @@ class PageLinks {
  private:
   std::shared_ptr<const SiteMap> site_;
   std::vector<std::string> outputs_;
+  std::vector<std::string> addresses_;  // what links to each page name it by
   std::unordered_map<std::string, std::uint32_t> pageAt_;  // output, then source -> first such page
 };
 

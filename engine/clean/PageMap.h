@@ -4,6 +4,7 @@
 // line ends that get a line break. Found in one pass of the HTML tokenizer.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ struct PageMap {
   // page's relative addresses resolve; hasBase is false when there is none.
   bool hasBase = false;
   std::string_view baseHref;
+  // Addresses a format could not point to in the page as written (a Markdown link's,
+  // with its escapes read): the anchors' views point here.
+  std::deque<std::string> held;
 };
 
 // Maps `page`; the views in `map` point into it. `heart`, when given, hears how far into

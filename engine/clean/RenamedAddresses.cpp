@@ -35,7 +35,7 @@ RenamedAddresses::RenamedAddresses(const ConversionJob& job) : tree_(job.options
   if (!job.options.convertToHtml) return;
   const std::vector<std::string>& names = job.runFileNames.empty() ? job.fileNames : job.runFileNames;
   for (const std::string& name : names) {
-    std::string output = OutputName(name, true);
+    std::string output = OutputName(name, job.options);
     if (output != name) renamed_.emplace(name, std::move(output));
   }
 }

@@ -7,7 +7,6 @@
 #include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OutputName.h"
-#include "engine/clean/Unlinker.h"
 #include "engine/clean/WholeFile.h"
 
 namespace quillmere {
@@ -20,13 +19,13 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
     const std::string page = ReadWholeFile(JoinPath(job.sourceFolder, name), name, owner_.fileLimit_);
-    auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options.convertToHtml)));
+    auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options)));
     text_.clear();
     // Beats inside the page, so that a page of many megabytes shows its progress and
     // hears a cancel before it is done.
     FileContext::Span beat(context, 0, page.size());
     try {
-      UnlinkMarked(page, text_, &beat, job.batch, owner_.fileLimit_);
+      owner_.formats_.For(name).UnlinkMarks(page, text_, &beat, job.batch, owner_.fileLimit_);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
                         JoinPath(job.sourceFolder, name));
@@ -43,7 +42,8 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
 
 // The output is never longer than the page, so a page, the text of a page in another
 // encoding and the output fit in a third of the budget for each of two workers.
-UnlinkConverter::UnlinkConverter(const ConversionJob& job) : job_(job), fileLimit_(RunMemoryBudget(job) / 6) {}
+UnlinkConverter::UnlinkConverter(const ConversionJob& job, PageFormats formats)
+    : job_(job), formats_(formats), fileLimit_(RunMemoryBudget(job) / 6) {}
 
 std::unique_ptr<ModeConverter::Worker> UnlinkConverter::NewWorker() const {
   return std::make_unique<UnlinkWorker>(*this);

@@ -5,13 +5,15 @@
 
 #include <memory>
 
+#include "engine/clean/PageFormats.h"
 #include "engine/run/ModeConverter.h"
 
 namespace quillmere {
 
 class UnlinkConverter : public ModeConverter {
  public:
-  explicit UnlinkConverter(const ConversionJob& job);
+  // Each file is read in its format of `formats`.
+  explicit UnlinkConverter(const ConversionJob& job, PageFormats formats = {});
 
   std::unique_ptr<Worker> NewWorker() const override;
   bool PrepareForAnyOrder(unsigned) override { return true; }
@@ -20,6 +22,7 @@ class UnlinkConverter : public ModeConverter {
   class UnlinkWorker;
 
   const ConversionJob& job_;
+  PageFormats formats_;
   std::size_t fileLimit_;  // largest file (and output) one worker may hold
 };
 

@@ -1,5 +1,7 @@
 #include "engine/run/OutputName.h"
 
+#include "engine/base/MarkdownName.h"
+
 namespace quillmere {
 
 std::string OutputName(std::string_view name, bool convertToHtml) {
@@ -10,6 +12,13 @@ std::string OutputName(std::string_view name, bool convertToHtml) {
   std::string output(name.substr(0, name.find('.', nameStart)));
   output += ".html";
   return output;
+}
+
+std::string OutputName(std::string_view name, const ConversionOptions& options) {
+  // Renamed to .html, Markdown would be served as a page it is not; the classic mode
+  // renames every file, as it always did.
+  const bool markdown = options.mode != LinkingMode::kClassic && (options.markdown || IsMarkdownName(name));
+  return OutputName(name, options.convertToHtml && !markdown);
 }
 
 }  // namespace quillmere

@@ -126,6 +126,15 @@ TEST_F(RunChecksTest, SituationsThatDoAndDoNotWarn) {
          j.options.convertToHtml = false;
        },
        {}},
+      // Markdown keeps its name in the clean modes; the classic mode renames it as any file.
+      {"a Markdown page keeps its name in clean mode",
+       [this](ConversionJob& j) {
+         WriteFile(temp / "src/notes.md", "# x"), j.fileNames.push_back("notes.md");
+         j.options.mode = LinkingMode::kClean;
+       },
+       {Kind::kMarkdownKeepsNames}},
+      {"a Markdown page renamed in classic mode",
+       [this](ConversionJob& j) { WriteFile(temp / "src/notes.md", "# x"), j.fileNames.push_back("notes.md"); }, {}},
       {"php only inside the name", [this](ConversionJob& j) { WriteFile(temp / "src/php.htm", "x"), j.fileNames.push_back("php.htm"); }, {}},
       // URLs that do not work as addresses; one finding for all of them.
       {"a blank", [](ConversionJob& j) { j.urls = {"https://example.org/my page.html"}; }, {Kind::kBadUrls}},

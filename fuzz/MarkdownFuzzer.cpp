@@ -1,0 +1,69 @@
+// Feeds random Markdown pages, keyword lists and settings to the clean mode's Markdown
+// path and stops when one of its promises breaks: taking the marked links out gives the
+// page back byte for byte, a second run over the output changes nothing, and a renderer
+// (cmark-gfm) shows the output as the page with the inserted links added, none of them
+// inside another link or in code.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/clean/CleanLinker.h"
+#include "engine/markdown/MarkdownFormat.h"
+#include "engine/markdown/MarkdownLink.h"
+#include "tests/support/MarkdownJudge.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+std::string Link(const quillmere::ConversionJob& job, const std::string& page) {
+  quillmere::CleanLinker linker(job);
+  linker.UseFormat(quillmere::MarkdownPageFormat());
+  std::string out;
+  linker.Link(page, "page.md", 7, SIZE_MAX, out);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  quillmere::ConversionJob job;
+  job.options.mode = quillmere::LinkingMode::kClean;
+  job.options.maxPerKeyword = input.ConsumeIntegralInRange<std::size_t>(0, 3);
+  job.options.ignoreCase = input.ConsumeBool();
+  job.options.wholeWords = input.ConsumeBool();
+  if (input.ConsumeBool()) job.options.skippedElements = {"li", "td"};
+  // Keywords from the page's own words now and then, so that links go in.
+  static const std::vector<std::string> kKeywords = {"kw", "a", "b c", "é", "x_y", "the", "1"};
+  const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(1, 4);
+  for (std::size_t k = 0; k < count; ++k) {
+    job.keywords.push_back(input.ConsumeBool() ? kKeywords[input.ConsumeIntegralInRange<std::size_t>(0, kKeywords.size() - 1)]
+                                              : input.ConsumeRandomLengthString(8));
+  }
+  job.urls = {"https://example.org/a", "u v"};
+  const std::string page = input.ConsumeRemainingBytesAsString();
+
+  const std::string out = Link(job, page);
+  std::string back;
+  quillmere::UnlinkMarkdown(out, back);
+  if (back != page) Fail("unlinking did not give the page back");
+  if (Link(job, out) != out) Fail("a second run changed the output");
+  std::set<std::string> hrefs;
+  for (const std::string& url : job.urls) {
+    hrefs.insert(quillmere::markdown_judge::RenderedHref(quillmere::MarkdownDestination(url)));
+  }
+  const auto rendered = quillmere::markdown_judge::Unwrap(quillmere::markdown_judge::Render(out), hrefs);
+  const auto original = quillmere::markdown_judge::Unwrap(quillmere::markdown_judge::Render(page), hrefs);
+  if (rendered.html != original.html) Fail("the rendered output is not the rendered page with links added");
+  if (rendered.nested != original.nested) Fail("an inserted link lies inside another link or in code");
+  return 0;
+}
