@@ -8,7 +8,7 @@
 namespace quillmere {
 namespace {
 
-constexpr std::array<std::pair<SuggestionReason, std::string_view>, 12> kNames = {{
+constexpr std::array<std::pair<SuggestionReason, std::string_view>, 13> kNames = {{
     {SuggestionReason::kNone, ""},
     {SuggestionReason::kKeywordLimit, "keyword limit"},
     {SuggestionReason::kUrlLimit, "URL limit"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<SuggestionReason, std::string_view>, 12> kNames =
     {SuggestionReason::kOverlap, "overlap"},
     {SuggestionReason::kAmbiguous, "ambiguous"},
     {SuggestionReason::kNoUrl, "no URL"},
+    {SuggestionReason::kPageLimit, "page limit"},
 }};
 
 }  // namespace
