@@ -42,16 +42,14 @@ void ReviewOptions::Read(const quillmere::ConversionJob& job) {
   if (suggesting && job.options.mode != quillmere::LinkingMode::kClean) {
     throw CLI::ValidationError("--suggest needs --mode clean: only the clean mode decides occurrence by occurrence");
   }
-  if (suggesting && job.options.linkPages) {
-    throw CLI::ValidationError("--suggest does not take --link-pages yet: the links between pages are not reviewed");
-  }
   if (applying) {
     // The suggestions were made with settings that decide every byte besides the links.
     for (const char* setting : {"--keywords", "--urls", "--filter", "--html", "--new-window", "--hide-status",
                                 "--body-only", "--line-breaks", "--seed", "--mode", "--unlink", "--recursive",
                                 "--exclude", "--copy-others", "--whole-words", "--ignore-case", "--max-per-keyword",
                                 "--max-per-url", "--max-per-file", "--pair-urls", "--skip-elements", "--nofollow",
-                                "--no-mark", "--variants", "--plurals"}) {
+                                "--no-mark", "--variants", "--plurals", "--link-pages", "--ambiguous",
+                                "--min-name-length", "--stop-words", "--max-links-to-page"}) {
       if (Given(app_, setting)) {
         throw CLI::ValidationError(std::string("--apply takes its settings from ") + applyPath_ + "; it takes no " +
                                    setting);

@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
     jobOptions.ListFiles(job, doing);
     plan.Apply(job);
     // Pages linked to each other go by the names read from them (a plan brings its own),
-    // which the report needs too.
-    if (job.options.linkPages && job.options.mode == quillmere::LinkingMode::kClean && !job.site) {
+    // which the report needs too; applied suggestions bring their links between pages
+    // as rows.
+    if (job.options.linkPages && job.options.mode == quillmere::LinkingMode::kClean && !job.site &&
+        !review.Applying()) {
       doing = "reading the names of the pages in " + job.sourceFolder;
       job.site = quillmere::ReadSiteMap(job);
       doing.clear();

@@ -338,9 +338,9 @@ void Run::Execute() {
     // What a killed run left behind in the destination goes before this run writes there.
     if (!control_.dryRun) RemoveStaleTemporaryFiles(job_.destinationFolder);
     // Pages linked to each other need the site's names; a caller that did not read them
-    // has them read here.
+    // has them read here. Links chosen beforehand need none: they are given whole.
     std::optional<ConversionJob> withSite;
-    if (job_.options.mode == LinkingMode::kClean && job_.options.linkPages && !job_.site) {
+    if (job_.options.mode == LinkingMode::kClean && job_.options.linkPages && !job_.site && !job_.chosenLinks) {
       withSite = job_;
       withSite->site = ReadSiteMap(job_);
     }

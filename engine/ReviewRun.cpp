@@ -58,6 +58,9 @@ ConversionJob ApplyingJob(const LinkSuggestions& suggestions, const ConversionJo
   }
   applied.startStates.clear();
   applied.chosenLinks.reset();
+  // Links between the pages are rows like any other: the site's names are not read again,
+  // so nothing decides those links anew.
+  applied.site.reset();
   return applied;
 }
 
@@ -65,11 +68,6 @@ LinkSuggestions SuggestLinks(const ConversionJob& job, RunReporter& reporter, co
                              RunSummary& summary) {
   if (job.options.mode != LinkingMode::kClean) {
     throw EInOutError(EINVAL, "Links are suggested in clean mode only");
-  }
-  if (job.options.linkPages) {
-    throw EInOutError(EINVAL,
-                      "Links between a site's own pages cannot be reviewed yet: turn off \"Link pages to each "
-                      "other\" (--link-pages) to review the links of the keyword lists");
   }
   LinkSuggestions suggestions;
   suggestions.options = job.options;

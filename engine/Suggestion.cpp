@@ -22,6 +22,7 @@ constexpr std::array<std::pair<SuggestionReason, std::string_view>, 13> kNames =
     {SuggestionReason::kAmbiguous, "ambiguous"},
     {SuggestionReason::kNoUrl, "no URL"},
     {SuggestionReason::kMarkup, "markup"},
+    {SuggestionReason::kPageLimit, "page limit"},
 }};
 
 }  // namespace

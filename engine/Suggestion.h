@@ -27,14 +27,17 @@ enum class SuggestionReason : std::uint8_t {
   kNotWholeWord,    // a letter or digit touches it, and only whole words are linked
   kOverlap,         // it overlaps an occurrence linked before it (leftmost, longest first)
   kAmbiguous,       // its text names more than one page
-  kNoUrl,           // its keyword has no URL (an empty list, a keyword line with no pair)
+  kNoUrl,           // its keyword has no URL (an empty list, a keyword line with no pair), or a
+                    // page's name has no address that would resolve (<base href> elsewhere)
   kMarkup,          // its text, or a byte beside it, means something in the page's markup
                     // (Markdown's brackets, emphasis, escapes), which a link would change
+  kPageLimit,       // the page it names has all the links the run allows it (maxLinksToPage)
 };
 
 // The reason as the suggestion file writes it: "" for kNone, then "keyword limit",
 // "URL limit", "file limit", "existing link", "self-link", "skipped element",
-// "outside body", "not a whole word", "overlap", "ambiguous", "no URL", "markup".
+// "outside body", "not a whole word", "overlap", "ambiguous", "no URL", "markup",
+// "page limit".
 std::string_view SuggestionReasonName(SuggestionReason reason);
 // The reason a name stands for, in any ASCII case; unset for a name that is none.
 std::optional<SuggestionReason> ParseSuggestionReason(std::string_view name);
@@ -50,9 +53,10 @@ struct Suggestion {
   std::uint64_t column = 0;  // 1-based, in characters of the line (a byte that is not UTF-8 is one)
   std::uint64_t start = 0;   // the occurrence is bytes [start, end) of the file
   std::uint64_t end = 0;
-  std::string keyword;       // the keyword line it stands for
+  std::string keyword;       // the keyword line it stands for, or the name of a page of the site
   std::string found;         // the file's bytes [start, end): the form found, as written
-  std::string url;           // the URL it links to (or would); empty when there is none
+  std::string url;           // the URL it links to (or would); empty when there is none; for a
+                             // page's name, the page's address relative to this file
   std::string context;       // the visible text around it, on one line, whole characters
   bool link = false;         // the decision: link it, or skip it
   SuggestionReason reason = SuggestionReason::kNone;  // why the run skips it

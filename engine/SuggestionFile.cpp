@@ -78,6 +78,19 @@ std::vector<std::pair<std::string, std::string>> SettingPairs(const LinkSuggesti
       {"copy-others", std::string(YesNo(o.copyOthers))},
   };
   for (const std::string& pattern : o.excludes) pairs.emplace_back("exclude", pattern);
+  // The settings of links between pages only where the run made them, so that other
+  // files read as they always did.
+  if (o.linkPages) {
+    pairs.emplace_back("link-pages", YesNo(true));
+    pairs.emplace_back("ambiguous", o.firstClaimWins ? "first" : "skip");
+    pairs.emplace_back("min-name-length", std::to_string(o.minNameLength));
+    pairs.emplace_back("max-links-to-page", std::to_string(o.maxLinksToPage));
+    // Each word a pair of its own: a word may hold a comma.
+    pairs.emplace_back("stop-words", o.stopWords ? "own" : "built-in");
+    if (o.stopWords) {
+      for (const std::string& word : *o.stopWords) pairs.emplace_back("stop-word", word);
+    }
+  }
   return pairs;
 }
 
@@ -144,6 +157,24 @@ void ReadSetting(std::string_view key, std::string_view value, LinkSuggestions& 
     yesNo(o.copyOthers);
   } else if (key == "exclude") {
     o.excludes.emplace_back(value);
+  } else if (key == "link-pages") {
+    yesNo(o.linkPages);
+  } else if (key == "ambiguous") {
+    const std::string lower = LowerAscii(value);
+    if (lower != "skip" && lower != "first") Refuse(where + ": ambiguous= must be skip or first");
+    o.firstClaimWins = lower == "first";
+  } else if (key == "min-name-length") {
+    number(o.minNameLength);
+  } else if (key == "max-links-to-page") {
+    number(o.maxLinksToPage);
+  } else if (key == "stop-words") {
+    const std::string lower = LowerAscii(value);
+    if (lower != "built-in" && lower != "own") Refuse(where + ": stop-words= must be built-in or own");
+    if (lower == "built-in") o.stopWords.reset();
+    if (lower == "own" && !o.stopWords) o.stopWords.emplace();
+  } else if (key == "stop-word") {
+    if (!o.stopWords) o.stopWords.emplace();
+    o.stopWords->emplace_back(value);
   } else {
     Refuse(where + ": unknown setting \"" + std::string(key) + "\"");
   }
@@ -341,16 +372,16 @@ LinkSuggestions ParseJson(std::string_view text, bool linksOnly) {
   const nlohmann::json& settings = json.value("settings", nlohmann::json::object());
   if (!settings.is_object()) Refuse("\"settings\" must be an object");
   for (const auto& [key, value] : settings.items()) {
-    if (key == "exclude" || key == "skip-elements") {
+    // Stop words are a list of the user's own, or the built-in one named.
+    if (key == "exclude" || key == "skip-elements" || (key == "stop-words" && value.is_array())) {
       if (!value.is_array()) Refuse("settings: " + key + " must be a list");
-      if (key == "skip-elements") s.options.skippedElements.clear();
+      std::vector<std::string>& into = key == "exclude"         ? s.options.excludes
+                                       : key == "skip-elements" ? s.options.skippedElements
+                                                                : s.options.stopWords.emplace();
+      if (key == "skip-elements") into.clear();
       for (const nlohmann::json& item : value) {
         if (!item.is_string()) Refuse("settings: " + key + " must be a list of texts");
-        if (key == "exclude") {
-          s.options.excludes.push_back(item.get<std::string>());
-        } else {
-          s.options.skippedElements.push_back(item.get<std::string>());
-        }
+        into.push_back(item.get<std::string>());
       }
       continue;
     }
@@ -467,13 +498,15 @@ struct SuggestionWriter::State {
     }
     nlohmann::ordered_json json;
     for (const auto& [key, value] : SettingPairs(settings)) {
-      if (key == "exclude") continue;
+      if (key == "exclude" || key == "stop-word") continue;
       if (value == "yes" || value == "no") {
         json[key] = value == "yes";
-      } else if (key == "seed" || key.starts_with("max-")) {
+      } else if (key == "seed" || key.starts_with("max-") || key == "min-name-length") {
         json[key] = std::stoull(value);
       } else if (key == "skip-elements") {
         json[key] = settings.options.skippedElements;
+      } else if (key == "stop-words" && settings.options.stopWords) {
+        json[key] = *settings.options.stopWords;
       } else {
         json[key] = value;
       }

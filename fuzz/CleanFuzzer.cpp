@@ -4,7 +4,9 @@
 // run over its own output changes nothing, and no inserted link lies inside another link.
 // Now and then the page is one of a small site whose pages are linked to each other by
 // their names (its own read from its start, the others' random): then no link leads to
-// the page itself either.
+// the page itself either. Considering every occurrence for a review changes nothing, and
+// the rows it marks link, written as chosen links, give the run's bytes (links between
+// pages too).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -19,6 +21,7 @@
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/HtmlTokenizer.h"
 #include "engine/clean/PageEncoding.h"
+#include "engine/clean/SuggestionRows.h"
 #include "engine/clean/Unlinker.h"
 #include "engine/sites/PageNames.h"
 #include "engine/sites/SiteNames.h"
@@ -159,6 +162,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string twice;
   relinker.Link(once, output, state, SIZE_MAX, twice);
   if (twice != once) Fail("a second run changed the output");
+  // Considering every occurrence changes nothing, and the rows marked link, written as
+  // the links chosen for a page (applying unedited suggestions), give the same bytes.
+  linker.ConsiderAll(true);
+  std::string considered;
+  linker.Link(page, output, state, SIZE_MAX, considered);
+  if (considered != once) Fail("considering every occurrence changed the output");
+  const std::vector<Suggestion> rows = SuggestionRows(linker.Text(), output, linker, job);
+  linker.ConsiderAll(false);
+  std::vector<CleanLinker::Chosen> chosen;
+  for (const Suggestion& row : rows) {
+    if (row.link) chosen.push_back({row.start, row.end, row.url, row.found});
+  }
+  ConversionJob bare = job;
+  bare.keywords.clear();
+  bare.urls.clear();
+  bare.site.reset();
+  CleanLinker writer(bare);
+  std::string applied;
+  if (writer.LinkChosen(page, output, chosen, SIZE_MAX, applied)) Fail("a link the run makes does not fit as a chosen one");
+  if (applied != once) Fail("the rows marked link, applied, give other bytes than the run");
   // A listener changes nothing, and every share it hears lies between 0 and 1.
   struct Listener final : Heartbeat {
     void Beat(double share) override {

@@ -19,6 +19,7 @@ ConversionJob WithoutKeywords(const ConversionJob& job) {
   bare.keywords.clear();
   bare.urls.clear();
   bare.chosenLinks.reset();
+  bare.site.reset();  // nor the site's names: links between pages are rows too
   return bare;
 }
 

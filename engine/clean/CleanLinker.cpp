@@ -198,6 +198,22 @@ bool Stands(std::string_view bytes, std::string_view found) {
   return ascii(bytes) == ascii(found);
 }
 
+// The reason a suggestion gives for a page's name left unlinked.
+SuggestionReason ReasonFor(PageLinks::Refusal refusal) {
+  using Refusal = PageLinks::Refusal;
+  switch (refusal) {
+    case Refusal::kNone: return SuggestionReason::kNone;
+    case Refusal::kSelfLink:
+    case Refusal::kOwnName: return SuggestionReason::kSelfLink;
+    // Within the page's own name, which stays plain text as an occurrence of its own.
+    case Refusal::kInsideOwnName: return SuggestionReason::kOverlap;
+    case Refusal::kAmbiguous: return SuggestionReason::kAmbiguous;
+    case Refusal::kBaseElsewhere: return SuggestionReason::kNoUrl;
+    case Refusal::kCapped: return SuggestionReason::kPageLimit;
+  }
+  return SuggestionReason::kNone;
+}
+
 }  // namespace
 
 struct CleanLinker::Prepared {
@@ -549,6 +565,17 @@ void CleanLinker::Consider(const Occurrence& occurrence, std::uint32_t url, Sugg
                          prepared_->formOf[occurrence.keyword], url, reason});
 }
 
+void CleanLinker::ConsiderPageName(const Occurrence& occurrence, SuggestionReason reason) {
+  const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
+  std::uint32_t to = pages_->Site().keywords[line - firstPageName_].page;
+  // The page's own names lead nowhere else, and a <base> elsewhere leaves no address that
+  // resolves: such a row offers no address, as a keyword's self-link offers no URL.
+  using Refusal = PageLinks::Refusal;
+  const Refusal refusal = PageLinkRefusal(line, to, false);
+  if (refusal == Refusal::kSelfLink || refusal == Refusal::kOwnName || refusal == Refusal::kBaseElsewhere) to = kNoPage;
+  considered_.push_back({occurrence.start, occurrence.end, line, prepared_->formOf[occurrence.keyword], kNoUrl, reason, to});
+}
+
 SuggestionReason CleanLinker::NoUrlReason(std::uint32_t keyword) const {
   const std::size_t urlCount = prepared_->job.urls.size();
   if (urlCount == 0) return SuggestionReason::kNoUrl;
@@ -719,10 +746,15 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     const bool pageName = line >= firstPageName_;
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
       if (!considering_) break;
-      if (!pageName) Consider(occurrence, UrlFor(line), SuggestionReason::kFileLimit);
+      if (pageName) {
+        ConsiderPageName(occurrence, SuggestionReason::kFileLimit);
+      } else {
+        Consider(occurrence, UrlFor(line), SuggestionReason::kFileLimit);
+      }
       continue;
     }
     if (occurrence.start < linkedTo) {
+      if (considering_ && pageName) ConsiderPageName(occurrence, SuggestionReason::kOverlap);
       if (considering_ && !pageName) Consider(occurrence, UrlFor(line), SuggestionReason::kOverlap);
       continue;
     }
@@ -734,9 +766,14 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
       if (refusal == PageLinks::Refusal::kSelfLink || refusal == PageLinks::Refusal::kOwnName) {
         ownNameTo = std::max(ownNameTo, occurrence.end);
       }
-      if (refusal != PageLinks::Refusal::kNone) continue;
-      if (options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword) continue;
-      if (options.maxPerUrl != 0 && pageNew_[to] + pageExisting_[to] >= options.maxPerUrl) continue;
+      const SuggestionReason why =
+          refusal != PageLinks::Refusal::kNone                                          ? ReasonFor(refusal)
+          : options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword ? SuggestionReason::kKeywordLimit
+          : options.maxPerUrl != 0 && pageNew_[to] + pageExisting_[to] >= options.maxPerUrl
+              ? SuggestionReason::kUrlLimit
+              : SuggestionReason::kNone;
+      if (considering_) ConsiderPageName(occurrence, why);
+      if (why != SuggestionReason::kNone) continue;
       links_.push_back({occurrence.start, occurrence.end, line, kNoUrl, prepared_->formOf[occurrence.keyword], to});
       if (keywordLinks_[line]++ == 0 && chosenUrl_[line] == kUnknown) touchedKeywords_.push_back(line);
       if (pageNew_[to]++ == 0 && pageExisting_[to] == 0) touchedPages_.push_back(to);
@@ -765,9 +802,12 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   TallyPageLinks();
   if (considering_) {
     for (std::size_t i = 0; i < skipped_.size(); ++i) {
-      // Suggestions are made of the keyword lines; pages' names are not reviewed.
       const std::uint32_t line = prepared_->lineOf[skipped_[i].keyword];
-      if (line < firstPageName_) Consider(skipped_[i], UrlFor(line), skippedWhy_[i]);
+      if (line < firstPageName_) {
+        Consider(skipped_[i], UrlFor(line), skippedWhy_[i]);
+      } else {
+        ConsiderPageName(skipped_[i], skippedWhy_[i]);
+      }
     }
     std::sort(considered_.begin(), considered_.end(), [](const Considered& a, const Considered& b) {
       return a.start != b.start ? a.start < b.start : a.end > b.end;

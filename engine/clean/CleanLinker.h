@@ -84,14 +84,17 @@ class CleanLinker {
   // linked and those it left, with why, in page order (at one place the longest first):
   // the occurrences in the text a reader sees (PageMap's linkable and shaded text) that
   // cut no character or reference. `url` is the URL line it links to or would (kNoUrl
-  // when none). Asking costs nothing while it is off.
+  // when none). The site's names are among them as in Links(), with the page they link
+  // to or would in `page` (kNoPage where there is none to offer: an ambiguous name, the
+  // page's own, an address that would not resolve). Asking costs nothing while it is off.
   struct Considered {
     std::size_t start;
     std::size_t end;
-    std::uint32_t keyword;  // keyword line
-    std::uint32_t form;     // written form (see Forms())
+    std::uint32_t keyword;  // keyword line, or FirstPageName() + its place in SiteMap::keywords
+    std::uint32_t form;     // written form (see Forms()), or Forms().Size() + the name's place
     std::uint32_t url;
     SuggestionReason reason;  // kNone: linked
+    std::uint32_t page = kNoPage;
   };
   void ConsiderAll(bool on) { considering_ = on; }
   const std::vector<Considered>& ConsideredOccurrences() const { return considered_; }
@@ -180,6 +183,8 @@ class CleanLinker {
   template <typename Run>
   void Sift(std::string_view page, const std::vector<Run>& runs, bool folded, Pulse& pulse);
   void Consider(const Occurrence& occurrence, std::uint32_t url, SuggestionReason reason);
+  // Keeps an occurrence of a page's name, with the page it would link to where there is one.
+  void ConsiderPageName(const Occurrence& occurrence, SuggestionReason reason);
   SuggestionReason NoUrlReason(std::uint32_t keyword) const;
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;

@@ -6,6 +6,7 @@
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
 #include "engine/clean/CharacterReference.h"
+#include "engine/run/OutputName.h"
 
 namespace quillmere {
 namespace {
@@ -168,6 +169,29 @@ class VisibleText {
   std::string text_;
 };
 
+// What a row says an occurrence stands for: its keyword line and URL line, or for a
+// page's name the name as the site map has it and the address the run writes in the
+// link's href (an address is ASCII, so a page in another encoding gets it as it is).
+struct Named {
+  std::string_view keyword;
+  std::string_view form;
+  std::string url;
+};
+Named NameOf(const CleanLinker::Considered& occurrence, const CleanLinker& linker, const ConversionJob& job,
+             std::string_view name) {
+  const KeywordForms& forms = linker.Forms();
+  if (occurrence.keyword < linker.FirstPageName()) {
+    return {job.keywords[occurrence.keyword], forms.Texts()[occurrence.form],
+            occurrence.url != kNoUrl ? job.urls[occurrence.url] : std::string()};
+  }
+  const PageLinks& pages = *linker.Pages();
+  const std::string_view text = pages.Site().keywords[occurrence.keyword - linker.FirstPageName()].text;
+  return {text, text,
+          occurrence.page != kNoPage
+              ? pages.Address(OutputName(name, job.options.convertToHtml), occurrence.page)
+              : std::string()};
+}
+
 }  // namespace
 
 std::string SuggestionId(std::string_view name, std::size_t start, std::size_t end, std::string_view form) {
@@ -244,21 +268,21 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
     else column += CountCharacters(page, at, start);
     at = start;
 
-    const std::string_view form = linker.Forms().Texts()[occurrence.form];
+    Named named = NameOf(occurrence, linker, job, name);
     // Built whole, so that no row is first cleared and then filled.
     // Ids and places count in the file's own bytes, also where its text was decoded.
     const std::size_t fileStart = linker.PageOffset(start);
     const std::size_t fileEnd = linker.PageOffset(occurrence.end);
     rows.push_back(Suggestion{
-        .id = SuggestionId(name, fileStart, fileEnd, form),
+        .id = SuggestionId(name, fileStart, fileEnd, named.form),
         .file = std::string(name),
         .line = line,
         .column = column,
         .start = fileStart,
         .end = fileEnd,
-        .keyword = job.keywords[occurrence.keyword],
+        .keyword = std::string(named.keyword),
         .found = std::string(page.substr(start, occurrence.end - start)),
-        .url = occurrence.url != kNoUrl ? job.urls[occurrence.url] : std::string(),
+        .url = std::move(named.url),
         .context = visible.Around(start, occurrence.end),
         .link = occurrence.reason == SuggestionReason::kNone,
         .reason = occurrence.reason,

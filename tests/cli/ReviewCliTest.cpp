@@ -60,6 +60,26 @@ TEST_F(ReviewCliTest, ApplyingTheUneditedSuggestionsWritesTheRunsBytes) {
   }
 }
 
+TEST_F(ReviewCliTest, LinksBetweenPagesAreSuggestedAndAppliedToo) {
+  std::filesystem::create_directories(temp_ / "pages/guides");
+  WriteFile(temp_ / "pages/index.html", "<title>Home</title><p>Start with Crop Rotation, then the compost.</p>");
+  WriteFile(temp_ / "pages/guides/beds.html", "<title>Crop Rotation</title><p>Back to the compost.</p>");
+  const std::string settings =
+      "--recursive --mode clean --link-pages --max-links-to-page 5 --seed 3 --batch b1 -k kw.txt -u urls.txt ";
+  const CliResult suggest = Run(settings + "--suggest s.csv pages dst");
+  ASSERT_EQ(suggest.exitCode, 0) << suggest.err;
+  const std::string csv = ReadFile(temp_ / "s.csv");
+  EXPECT_NE(csv.find(",link-pages=yes,ambiguous=skip,min-name-length=4,max-links-to-page=5,stop-words=built-in"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",Crop Rotation,Crop Rotation,guides/beds.html,"), std::string::npos) << csv;
+  ASSERT_EQ(Run(settings + "pages run").exitCode, 0);
+  const CliResult apply = Run("--apply s.csv pages applied");
+  ASSERT_EQ(apply.exitCode, 0) << apply.err;
+  EXPECT_EQ(support::TreeBytes(temp_ / "applied"), support::TreeBytes(temp_ / "run"));
+  EXPECT_NE(ReadFile(temp_ / "applied/index.html").find("<a href=\"guides/beds.html\""), std::string::npos);
+}
+
 TEST_F(ReviewCliTest, AnEditedFileWritesItsRowsAndAChangedPageIsRefusedByName) {
   ASSERT_EQ(Run(std::string(kSettings) + "--batch b1 --suggest s.csv site dst").exitCode, 0);
   std::string csv = ReadFile(temp_ / "s.csv");
@@ -124,7 +144,8 @@ TEST_F(ReviewCliTest, WrongCombinationsAreUsageErrors) {
            "--apply missing.csv site dst",
            "--apply bad.csv site dst",
            "--mode clean --suggest x.csv --write-plan p site dst",
-           "--mode clean -k kw.txt -u urls.txt --link-pages --suggest x.csv site dst",
+           "--apply s.csv --link-pages site dst",
+           "--apply s.csv --link-pages --max-links-to-page 2 site dst",
            "-k kw.txt --batch b1 site dst",
            "--mode clean --batch 'a b' site dst",
            "--mode clean --no-mark --batch b1 site dst",

@@ -27,6 +27,7 @@ using support::FolderBytes;
 using support::ReadFile;
 using support::RecordingReporter;
 using support::TempFolder;
+using support::TreeBytes;
 using support::WriteFile;
 
 ConversionOptions RandomCleanOptions(std::mt19937& random) {
@@ -392,6 +393,91 @@ TEST_F(ReviewRunTest, EveryOccurrenceConsideredHasItsDecisionAndReason) {
     }
     EXPECT_EQ(rows, c.rows);
   }
+}
+
+// A small site whose pages link to each other by their names, with a cap of one link to
+// a page: the rows of the names, what each stands for and where it would lead.
+class ReviewPagesTest : public ReviewRunTest {
+ protected:
+  ReviewPagesTest() {
+    std::filesystem::create_directory(temp_ / "src/beds");
+    auto page = [&](const std::string& name, const std::string& title, const std::string& body) {
+      Page(name, "<html><head><title>" + title + "</title></head><body>\n" + body + "\n</body></html>\n");
+    };
+    page("beds/index.htm", "Raised Beds", "<p>Compost Basics.</p>");
+    page("compost.htm", "Compost Basics", "<p>Raised Beds and Compost Basics. Tomatoes.</p>");
+    page("index.htm", "Home", "<p>Seed Saving, Compost Basics and Raised Beds.</p>");
+    page("peppers.htm", "Peppers", "<h1>Tomatoes</h1>");
+    page("seeds.htm", "Seed Saving", "<p>Nothing yet.</p>");
+    page("tomatoes.htm", "Tomatoes", "<p>Tomatoes.</p>");
+    job_.options.recursive = true;
+    job_.options.linkPages = true;
+    job_.options.maxLinksToPage = 1;
+  }
+};
+
+TEST_F(ReviewPagesTest, PageNameRowsNameThePageAndItsAddress) {
+  const LinkSuggestions suggestions = Suggest();
+  EXPECT_TRUE(suggestions.options.linkPages);
+  using Row = std::tuple<std::string, std::string, std::string, std::string, SuggestionReason>;
+  std::vector<Row> rows;
+  for (const Suggestion& row : suggestions.rows) {
+    rows.emplace_back(row.file, row.keyword, row.found, row.url, row.reason);
+    EXPECT_EQ(row.link, row.reason == SuggestionReason::kNone);
+  }
+  const std::vector<Row> expected = {
+      // Linked, by the address from the linking page's folder.
+      {"beds/index.htm", "Compost Basics", "Compost Basics", "../compost.htm", SuggestionReason::kNone},
+      {"compost.htm", "Raised Beds", "Raised Beds", "beds/index.htm", SuggestionReason::kNone},
+      // The page's own name offers no address.
+      {"compost.htm", "Compost Basics", "Compost Basics", "", SuggestionReason::kSelfLink},
+      // Two pages go by it.
+      {"compost.htm", "Tomatoes", "Tomatoes", "", SuggestionReason::kAmbiguous},
+      {"index.htm", "Seed Saving", "Seed Saving", "seeds.htm", SuggestionReason::kNone},
+      // The pages before it in run order used the one link each of these pages may get.
+      {"index.htm", "Compost Basics", "Compost Basics", "compost.htm", SuggestionReason::kPageLimit},
+      {"index.htm", "Raised Beds", "Raised Beds", "beds/index.htm", SuggestionReason::kPageLimit},
+      // Where no link goes comes first.
+      {"peppers.htm", "Tomatoes", "Tomatoes", "", SuggestionReason::kSkippedElement},
+      {"tomatoes.htm", "Tomatoes", "Tomatoes", "", SuggestionReason::kSelfLink},
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(SuggestionReasonName(SuggestionReason::kPageLimit), "page limit");
+  EXPECT_EQ(ParseSuggestionReason("Page Limit"), SuggestionReason::kPageLimit);
+}
+
+TEST_F(ReviewPagesTest, ALinkBetweenPagesIsARowLikeAnyOther) {
+  RunInto("run");
+  LinkSuggestions suggestions = Suggest();
+  auto rowOf = [&](const std::string& file, const std::string& found) -> Suggestion& {
+    for (Suggestion& row : suggestions.rows) {
+      if (row.file == file && row.found == found) return row;
+    }
+    ADD_FAILURE() << "no row for " << found << " in " << file;
+    return suggestions.rows.front();
+  };
+  ASSERT_TRUE(ApplyInto(suggestions, "apply").refused.empty());
+  ASSERT_EQ(TreeBytes(temp_ / "apply"), TreeBytes(temp_ / "run"));
+  // Unticked, a link between pages is left out, and nothing is decided anew: the page
+  // after it in run order gets no link to that page for the room it leaves under the cap.
+  rowOf("compost.htm", "Raised Beds").link = false;
+  // Edited, it leads where its row says, or links what the run left.
+  rowOf("index.htm", "Seed Saving").url = "beds/";
+  rowOf("tomatoes.htm", "Tomatoes").link = true;
+  rowOf("tomatoes.htm", "Tomatoes").url = "peppers.htm";
+  const LinkSuggestions edited = ParseSuggestions(FormatSuggestions(suggestions, SuggestionFormat::kCsv),
+                                                  SuggestionFormat::kCsv);
+  ASSERT_TRUE(ApplyInto(edited, "apply").refused.empty());
+  for (const std::string& name : job_.fileNames) {
+    std::vector<Suggestion> links;
+    for (const Suggestion& row : edited.rows) {
+      if (row.file == name && row.link) links.push_back(row);
+    }
+    EXPECT_EQ(ReadFile(temp_ / ("apply/" + name)), WithLinks(ReadFile(temp_ / ("src/" + name)), links, "review"))
+        << name;
+  }
+  EXPECT_NE(ReadFile(temp_ / "apply/index.htm").find("<a href=\"beds/\" data-quillmere=\"review\">Seed Saving</a>"),
+            std::string::npos);
 }
 
 TEST_F(ReviewRunTest, IdsStayWhateverTheSeedAndTheOtherFiles) {

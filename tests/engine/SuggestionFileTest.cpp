@@ -99,6 +99,35 @@ TEST(SuggestionFileTest, EitherFormatReadsBackAsWritten) {
   EXPECT_EQ(SuggestionFormatOf("json"), SuggestionFormat::kCsv);
 }
 
+TEST(SuggestionFileTest, TheSettingsOfLinksBetweenPagesReadBack) {
+  LinkSuggestions sample = Sample();
+  sample.options.linkPages = true;
+  sample.options.firstClaimWins = true;
+  sample.options.minNameLength = 6;
+  sample.options.maxLinksToPage = 3;
+  // The built-in stop words, the user's own, and an own list that is empty are three.
+  for (const std::optional<std::vector<std::string>>& stopWords :
+       {std::optional<std::vector<std::string>>(), std::optional<std::vector<std::string>>(std::vector<std::string>{}),
+        std::optional<std::vector<std::string>>(std::vector<std::string>{"Home", "a, b", "=x"})}) {
+    sample.options.stopWords = stopWords;
+    for (const SuggestionFormat format : {SuggestionFormat::kCsv, SuggestionFormat::kJson}) {
+      const LinkSuggestions back = ParseSuggestions(FormatSuggestions(sample, format), format);
+      ExpectSame(back, sample);
+      EXPECT_TRUE(back.options.linkPages);
+      EXPECT_TRUE(back.options.firstClaimWins);
+      EXPECT_EQ(back.options.minNameLength, 6u);
+      EXPECT_EQ(back.options.maxLinksToPage, 3u);
+      EXPECT_EQ(back.options.stopWords, stopWords);
+    }
+  }
+  const std::string csv = FormatSuggestions(sample, SuggestionFormat::kCsv);
+  EXPECT_NE(csv.substr(0, csv.find("\r\n"))
+                .find(",link-pages=yes,ambiguous=first,min-name-length=6,max-links-to-page=3,stop-words=own,"
+                      "stop-word=Home,\"stop-word=a, b\",stop-word==x"),
+            std::string::npos)
+      << csv.substr(0, csv.find("\r\n"));
+}
+
 TEST(SuggestionFileTest, ACsvFileReadsBackAfterASpreadsheetSavedIt) {
   // A byte order mark, ";" between cells, LF line ends, every row padded to the
   // table's width, the columns in another order with one of the user's own, rows
@@ -139,6 +168,9 @@ TEST(SuggestionFileTest, AFileThatIsNoSuggestionFileIsRefusedNamingTheRow) {
       {"quillmere-suggestions 1,html=maybe\r\n", "row 1: html= must be yes or no"},
       {"quillmere-suggestions 1,batch=a b\r\n", "row 1: batch= must be a batch id"},
       {"quillmere-suggestions 1,plurals=fr\r\n", "row 1: plurals="},
+      {"quillmere-suggestions 1,ambiguous=all\r\n", "row 1: ambiguous= must be skip or first"},
+      {"quillmere-suggestions 1,stop-words=none\r\n", "row 1: stop-words= must be built-in or own"},
+      {"quillmere-suggestions 1,min-name-length=four\r\n", "row 1: min-name-length= must be a number"},
       {"quillmere-suggestions 1\r\n", "no row of column names"},
       {"quillmere-suggestions 1\r\n\r\nid,file,start,end,found,url,sha256\r\n", "row 3: no column \"decision\""},
       {head + good + "q2,a.htm,1,1,x,6,garden,garden,/u,garden,link,," + hash + "\r\n", "row 5: start and end"},

@@ -1,8 +1,8 @@
 // The "Review links" dialog, driven as a user drives it from the window: the rows it
 // shows mapped to the links it writes, the filter with "Select all" and "Select none",
 // ticks that cannot be written, a page changed meanwhile, the ways out that write
-// nothing, the table as a model of many rows, a browser as the judge of the preview, and
-// the keys.
+// nothing, the table as a model of many rows, a browser as the judge of the preview, the
+// keys, and the links between a site's pages reviewed with the rest.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -254,6 +254,7 @@ class ReviewLinksTest : public QObject {
   void manyRowsInAModel();
   void previewHoldsTheProposedLinks();
   void keyboard();
+  void pagesLinkedToEachOther();
 };
 
 void ReviewLinksTest::init() {
@@ -654,6 +655,45 @@ void ReviewLinksTest::keyboard() {
     QTRY_COMPARE(dialog->Model->LinkCount(), std::size_t{0});  // a mnemonic's click takes a moment
     QTest::keyClick(dialog, Qt::Key_Escape);
   }));
+}
+
+void ReviewLinksTest::pagesLinkedToEachOther() {
+  // Two more pages, one named by its title, which the other mentions.
+  WriteFile(OnDesktop("site/c.htm"), "<html><head><title>Crop Rotation</title></head><body><p>Beds.</p></body></html>");
+  const QByteArray pageD = "<html><body><p>Read Crop Rotation first.</p></body></html>";
+  WriteFile(OnDesktop("site/d.htm"), pageD);
+  // The window lists a folder's files when it is chosen.
+  Select(Form1->ShellTreeView1, QStringLiteral("out"));
+  Select(Form1->ShellTreeView1, QStringLiteral("site"));
+  uitest::ModalHand hand([](QWidget* modal) {
+    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
+    QVERIFY(dialog);
+    dialog->LinkPages->click();
+    dialog->OkButton->click();
+  });
+  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+  QVERIFY(hand.Acted());
+  QList<uitest::SeenBox> boxes;
+  quillmere::LinkSuggestions reviewed;
+  QVERIFY(Review(
+      [&](ReviewLinksDialog* dialog) {
+        ReviewLinksModel* model = dialog->Model;
+        // The page's name is a row of its own, to the page's address, beside the keywords'.
+        const std::vector<int> rows = RowsOf(model, "d.htm", SuggestionReason::kNone);
+        QCOMPARE(rows.size(), std::size_t{1});
+        QCOMPARE(Text(model->Row(rows[0]).keyword), QStringLiteral("Crop Rotation"));
+        QCOMPARE(Text(model->Row(rows[0]).url), QStringLiteral("c.html"));
+        QVERIFY(!RowsOf(model, "a.htm", SuggestionReason::kNone).empty());
+        reviewed = model->Suggestions();
+        QTest::mouseClick(dialog->WriteButton, Qt::LeftButton);
+      },
+      &boxes));
+  QCOMPARE(boxes.size(), 1);
+  QCOMPARE(boxes[0].text, QStringLiteral("Operation Accomplished!"));
+  const auto [links, unwrapped] = Unwrap(ReadFile(OnDesktop("out/d.html")), reviewed.batch);
+  QCOMPARE(links, TickedLinks(reviewed, "d.htm"));
+  QCOMPARE(unwrapped, pageD);
+  QVERIFY(ReadFile(OnDesktop("out/d.html")).contains("<a href=\"c.html\""));
 }
 
 int main(int argc, char** argv) { return uitest::RunWindowTests<ReviewLinksTest>(argc, argv); }

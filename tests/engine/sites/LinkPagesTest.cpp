@@ -2,7 +2,8 @@
 // small site, then properties on generated sites. Whatever the pages, names and
 // settings, no page links to itself, every inserted link to a page names a file of the
 // output tree, no page gets more links than the cap, a second run changes nothing,
-// unlinking gives the sources back, and the shards of a plan write the bytes of one run.
+// unlinking gives the sources back, the shards of a plan write the bytes of one run, and
+// the run's suggestions, applied unedited, write them too.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <random>
 
 #include "engine/ConversionRun.h"
+#include "engine/ReviewRun.h"
 #include "engine/RunPlan.h"
 #include "engine/SiteMap.h"
+#include "engine/SuggestionFile.h"
 #include "engine/base/SitePath.h"
 #include "engine/run/OutputName.h"
 #include "tests/support/FolderContents.h"
@@ -249,6 +252,68 @@ TEST_P(LinkPagesProperties, HoldOnGeneratedSites) {
     Run(shard);
   }
   EXPECT_EQ(TreeBytes(temp_ / "shards"), out);
+}
+
+TEST_P(LinkPagesProperties, SuggestionsAppliedUneditedWriteTheRunsBytes) {
+  std::mt19937 random(static_cast<unsigned>(GetParam()) + 1000);
+  const GeneratedSite site = MakeSite(random, temp_ / "src");
+  ConversionJob job = Job("src", "run");
+  job.fileNames = site.files;
+  job.options.convertToHtml = random() % 2;
+  job.options.onlyWithinBody = random() % 2;
+  job.options.insertLineBreaks = random() % 2;
+  job.options.ignoreCase = random() % 3 == 0;
+  job.options.firstClaimWins = random() % 2;
+  job.options.maxPerKeyword = random() % 3;
+  job.options.maxPerFile = random() % 3 == 0 ? 1 + random() % 3 : 0;
+  job.options.maxLinksToPage = random() % 2 ? 0 : 1 + random() % 3;
+  job.options.minNameLength = 4 + random() % 4;
+  if (random() % 3 == 0) job.options.stopWords = std::vector<std::string>{"Raised", "Basics, and"};
+  job.keywords = support::RandomKeywords(random, 4);
+  if (random() % 2 == 0) job.keywords.push_back("garden");
+  job.urls = {"https://a.example/", "https://b.example/x"};
+  job.seed = static_cast<std::uint32_t>(random());
+  Run(job);
+  const Tree run = TreeBytes(job.destinationFolder);
+
+  RecordingReporter recorder;
+  RunSummary summary;
+  ConversionJob suggesting = job;
+  suggesting.destinationFolder = temp_ / "dry";
+  fs::create_directories(suggesting.destinationFolder);
+  const LinkSuggestions suggestions = SuggestLinks(suggesting, recorder, {}, summary);
+  ASSERT_EQ(summary.end, RunSummary::End::kFinished);
+  EXPECT_TRUE(fs::is_empty(suggesting.destinationFolder));
+  // Every row of a page's name that links names a file of the output tree, from its own.
+  for (const Suggestion& row : suggestions.rows) {
+    if (!row.link || row.url.starts_with("https://")) continue;
+    const std::optional<std::string> target = SiteFileOf(row.url, OutputName(row.file, job.options.convertToHtml));
+    ASSERT_TRUE(target) << row.file << ": " << row.url;
+    EXPECT_TRUE(run.contains(*target)) << row.file << ": " << row.url;
+  }
+
+  auto apply = [&](const LinkSuggestions& applied, const std::string& folder) {
+    ConversionJob applying = job;
+    applying.destinationFolder = temp_ / folder;
+    fs::create_directories(applying.destinationFolder);
+    RunSummary applySummary;
+    ApplySuggestions(applied, applying, recorder, {}, applySummary);
+    EXPECT_TRUE(applySummary.refused.empty());
+    return TreeBytes(applying.destinationFolder);
+  };
+  EXPECT_EQ(apply(suggestions, "applied"), run);
+  // The same through either kind of file, whose first line keeps the settings of the
+  // links between pages.
+  for (const SuggestionFormat format : {SuggestionFormat::kCsv, SuggestionFormat::kJson}) {
+    SCOPED_TRACE(format == SuggestionFormat::kCsv ? "CSV" : "JSON");
+    const LinkSuggestions back = ParseSuggestions(FormatSuggestions(suggestions, format), format);
+    EXPECT_TRUE(back.options.linkPages);
+    EXPECT_EQ(back.options.firstClaimWins, job.options.firstClaimWins);
+    EXPECT_EQ(back.options.minNameLength, job.options.minNameLength);
+    EXPECT_EQ(back.options.maxLinksToPage, job.options.maxLinksToPage);
+    EXPECT_EQ(back.options.stopWords, job.options.stopWords);
+    EXPECT_EQ(apply(back, format == SuggestionFormat::kCsv ? "csv" : "json"), run);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkPagesProperties, ::testing::Range(1, 41));
