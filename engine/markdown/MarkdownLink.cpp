@@ -88,6 +88,22 @@ bool MarkdownWraps(std::string_view page, std::size_t start, std::size_t end) {
       return false;
     }
   }
+  // A "$" in the same paragraph may pair with another into math differently once the
+  // link's brackets stand between them; such paragraphs (within 4 KB) are left alone.
+  for (std::size_t at = start; at > 0 && start - at < 4096; --at) {
+    if (page[at - 1] == '$') return false;
+    if (page[at - 1] == '\n' && at > 1 && (page[at - 2] == '\n' || (page[at - 2] == '\r' && at > 2 && page[at - 3] == '\n'))) break;
+  }
+  for (std::size_t at = end; at < page.size() && at - end < 4096; ++at) {
+    if (page[at] == '$') return false;
+    if (page[at] == '\n' && at + 1 < page.size() && (page[at + 1] == '\n' || (page[at + 1] == '\r' && at + 2 < page.size() && page[at + 2] == '\n'))) break;
+  }
+  // A "](" or "<" earlier in the same word may open a destination or a tag that md4c
+  // rejected but that the link's own ")" or ">" would complete for another renderer.
+  for (std::size_t at = start; at > 0 && !blank(page[at - 1]); --at) {
+    if ((page[at - 1] == '(' && at > 1 && page[at - 2] == ']') || page[at - 1] == '<') return false;
+    if (start - at > 4096) break;
+  }
   if (end < page.size()) {
     const char after = page[end];
     if (delimiter(after)) {
@@ -172,6 +188,9 @@ class MarkFinder {
 
   int LeaveSpan() {
     try {
+      // md4c 0.4.8 may leave a span it never entered (a permissive autolink among broken
+      // markup); there is nothing to find then.
+      if (spans_.empty()) return 0;
       const Span span = spans_.back();
       spans_.pop_back();
       for (Span& outer : spans_) outer.oneRun = false;

@@ -138,7 +138,6 @@ class Mapper {
                                             : type >= 0 && type <= MD_BLOCK_TD && skipBlock_[type];
     skippedBlocks_.push_back(skipped);
     if (skippedBlocks_.back()) ++skipped_;
-    inlineHtml_ = 0;  // raw inline HTML does not reach past its block
   }
   void LeaveBlock(MD_BLOCKTYPE type, void*) {
     if (type == MD_BLOCK_CODE) --code_;
@@ -147,7 +146,6 @@ class Mapper {
       if (skippedBlocks_.back()) --skipped_;
       skippedBlocks_.pop_back();
     }
-    inlineHtml_ = 0;
   }
 
   void EnterSpan(MD_SPANTYPE type, void* detail) {
@@ -173,17 +171,19 @@ class Mapper {
   }
   void LeaveSpan(MD_SPANTYPE type, void*) {
     switch (type) {
+      // md4c 0.4.8 may leave a span it never entered (a permissive autolink among broken
+      // markup): the counts never go below nothing.
       case MD_SPAN_A:
       case MD_SPAN_IMG:
       case MD_SPAN_WIKILINK:
-        --link_;
-        anchors_.pop_back();
+        if (link_ > 0) --link_;
+        if (!anchors_.empty()) anchors_.pop_back();
         break;
-      case MD_SPAN_CODE: --code_; break;
+      case MD_SPAN_CODE: if (code_ > 0) --code_; break;
       case MD_SPAN_LATEXMATH:
-      case MD_SPAN_LATEXMATH_DISPLAY: --math_; break;
+      case MD_SPAN_LATEXMATH_DISPLAY: if (math_ > 0) --math_; break;
       default:
-        if (type >= 0 && type <= MD_SPAN_U && skipSpan_[type]) --skipped_;
+        if (type >= 0 && type <= MD_SPAN_U && skipSpan_[type] && skipped_ > 0) --skipped_;
     }
   }
 
@@ -197,7 +197,7 @@ class Mapper {
 
   void Text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size) {
     if (type == MD_TEXT_HTML) {
-      if (html_ == 0 && code_ == 0) InlineHtml({text, size});
+      if (code_ == 0) RawHtml({text, size});
       return;
     }
     if (type != MD_TEXT_NORMAL && type != MD_TEXT_ENTITY) return;
@@ -238,23 +238,28 @@ class Mapper {
     }
   }
 
-  // Raw HTML inside a paragraph: an <a> or a skipped element it opens keeps the text up
-  // to its end tag out of the links (other tags are let be).
-  void InlineHtml(std::string_view tag) {
-    if (tag.size() < 2 || tag[0] != '<') return;
-    const bool closing = tag[1] == '/';
-    std::size_t at = closing ? 2 : 1;
-    std::string name;
-    while (at < tag.size() && IsNameCharacter(tag[at])) {
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[at])));
-      ++at;
-    }
-    if (name.empty() || (name != "a" && !Skipped(name))) return;
-    if (!closing && tag.size() >= 2 && tag[tag.size() - 2] == '/') return;  // <a/>
-    if (closing) {
-      if (inlineHtml_ > 0) --inlineHtml_;
-    } else {
-      ++inlineHtml_;
+  // Raw HTML, inline or a block: an <a> or a skipped element it opens keeps the text up
+  // to its end tag out of the links, across blocks too, since a browser keeps an <a> open
+  // until its end (other tags are let be; <a/> opens nothing).
+  void RawHtml(std::string_view html) {
+    for (std::size_t lt = html.find('<'); lt != std::string_view::npos; lt = html.find('<', lt + 1)) {
+      const bool closing = lt + 1 < html.size() && html[lt + 1] == '/';
+      std::size_t at = lt + (closing ? 2 : 1);
+      std::string name;
+      while (at < html.size() && IsNameCharacter(html[at]) && name.size() < 16) {
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at])));
+        ++at;
+      }
+      if (name.empty() || (at < html.size() && IsNameCharacter(html[at]))) continue;
+      if (at < html.size() && !IsBlank(html[at]) && html[at] != '>' && html[at] != '/') continue;
+      if (name != "a" && !Skipped(name)) continue;
+      const std::size_t gt = html.find('>', at);
+      if (!closing && gt != std::string_view::npos && gt > 0 && html[gt - 1] == '/') continue;  // <a/>
+      if (closing) {
+        if (inlineHtml_ > 0) --inlineHtml_;
+      } else {
+        ++inlineHtml_;
+      }
     }
   }
 
