@@ -8,7 +8,7 @@
 namespace quillmere {
 namespace {
 
-constexpr std::array<std::pair<SuggestionReason, std::string_view>, 13> kNames = {{
+constexpr std::array<std::pair<SuggestionReason, std::string_view>, 14> kNames = {{
     {SuggestionReason::kNone, ""},
     {SuggestionReason::kKeywordLimit, "keyword limit"},
     {SuggestionReason::kUrlLimit, "URL limit"},
