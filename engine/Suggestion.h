@@ -30,6 +30,9 @@ enum class SuggestionReason : std::uint8_t {
   kNoUrl,           // its keyword has no URL (an empty list, a keyword line with no pair)
 };
 
+// How many reasons there are, kNone among them.
+inline constexpr std::size_t kSuggestionReasons = 12;
+
 // The reason as the suggestion file writes it: "" for kNone, then "keyword limit",
 // "URL limit", "file limit", "existing link", "self-link", "skipped element",
 // "outside body", "not a whole word", "overlap", "ambiguous", "no URL".

@@ -22,10 +22,34 @@ std::size_t Utf8Length(std::string_view text, std::size_t at, std::size_t to) {
   return length;
 }
 
+// Whether the eight bytes at `at` are all ASCII.
+bool AsciiWord(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Whether text[from, to) is all ASCII.
+bool AllAscii(std::string_view text, std::size_t from, std::size_t to) {
+  for (; from + 8 <= to; from += 8) {
+    if (!AsciiWord(text.data() + from)) return false;
+  }
+  for (; from < to; ++from) {
+    if (static_cast<unsigned char>(text[from]) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Characters of text[from, to): a byte that starts no UTF-8 character counts as one.
 std::uint64_t CountCharacters(std::string_view text, std::size_t from, std::size_t to) {
   std::uint64_t count = 0;
   while (from < to) {
+    // Most text between two occurrences is ASCII: a byte a character.
+    if (to - from >= 8 && AsciiWord(text.data() + from)) {
+      from += 8;
+      count += 8;
+      continue;
+    }
     const std::size_t length = Utf8Length(text, from, to);
     from += length == 0 ? 1 : length;
     ++count;
@@ -83,9 +107,12 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 // markup parts two runs; and where given offsets of the page fall in it.
 class VisibleText {
  public:
-  // `offsets` ascending; each lies in a run or at its end.
-  VisibleText(std::string_view page, const std::vector<PageMap::Range>& runs, const std::vector<std::size_t>& offsets)
-      : offsets_(offsets) {
+  // `offsets` ascending; each lies in a run or at its end. The text is made in `text`,
+  // which must outlive this; what is appended to it afterwards is no part of it.
+  VisibleText(std::string_view page, const std::vector<PageMap::Range>& runs, const std::vector<std::size_t>& offsets,
+              std::string& text)
+      : offsets_(offsets), text_(text) {
+    text_.clear();
     at_.reserve(offsets.size());
     std::size_t k = 0;
     auto reach = [&](std::size_t offset) {
@@ -134,77 +161,106 @@ class VisibleText {
       reach(runs[r].end);
     }
     while (at_.size() < offsets.size()) at_.push_back(text_.size());
+    size_ = text_.size();
   }
 
-  // Up to kContextCharacters characters before page offset `start`, the text to `end`,
-  // and as many after, without blanks at the ends.
-  std::string Around(std::size_t start, std::size_t end) const {
-    std::size_t from = At(start);
-    for (std::size_t n = 0; n < kContextCharacters && from > 0; ++n) {
-      --from;
-      while (from > 0 && IsContinuation(text_[from])) --from;
+  // Where up to kContextCharacters characters before page offset `start`, the text to
+  // `end`, and as many after, without blanks at the ends, lie in the text: [first, second).
+  // Asked in the order of the offsets' starts, each found from the one before.
+  std::pair<std::size_t, std::size_t> Around(std::size_t start, std::size_t end) {
+    while (offsets_[hint_] < start) ++hint_;
+    std::size_t endIndex = hint_;
+    while (offsets_[endIndex] < end) ++endIndex;
+    const std::size_t at = at_[hint_];
+    std::size_t from = at;
+    // Thirty ASCII bytes are thirty characters.
+    if (at >= kContextCharacters && AllAscii(text_, at - kContextCharacters, at)) {
+      from = at - kContextCharacters;
+    } else {
+      for (std::size_t n = 0; n < kContextCharacters && from > 0; ++n) {
+        --from;
+        while (from > 0 && IsContinuation(text_[from])) --from;
+      }
     }
-    std::size_t to = At(end);
-    for (std::size_t n = 0; n < kContextCharacters && to < text_.size(); ++n) {
-      ++to;
-      while (to < text_.size() && IsContinuation(text_[to])) ++to;
+    const std::size_t atEnd = at_[endIndex];
+    std::size_t to = atEnd;
+    if (atEnd + kContextCharacters <= size_ && AllAscii(text_, atEnd, atEnd + kContextCharacters)) {
+      to = atEnd + kContextCharacters;
+      while (to < size_ && IsContinuation(text_[to])) ++to;
+    } else {
+      for (std::size_t n = 0; n < kContextCharacters && to < size_; ++n) {
+        ++to;
+        while (to < size_ && IsContinuation(text_[to])) ++to;
+      }
     }
     while (from < to && text_[from] == ' ') ++from;
     while (to > from && text_[to - 1] == ' ') --to;
-    return text_.substr(from, to - from);
+    return {from, to};
   }
 
  private:
   void Space() {
     if (!text_.empty() && text_.back() != ' ') text_ += ' ';
   }
-  std::size_t At(std::size_t offset) const {
-    const auto found = std::lower_bound(offsets_.begin(), offsets_.end(), offset);
-    return at_[static_cast<std::size_t>(found - offsets_.begin())];
-  }
 
   const std::vector<std::size_t>& offsets_;
   std::vector<std::size_t> at_;  // per offset: where it falls in text_
-  std::string text_;
+  std::string& text_;
+  std::size_t size_ = 0;
+  std::size_t hint_ = 0;  // the offset the last start was
 };
+
+// The hash an id is made of: FNV-1a over the fields, each closed by its length, then
+// mixed (splitmix64's end) so that neighbouring offsets give unrelated ids. The file's
+// name comes first, so its part is worked out once for all the file's rows.
+class IdHash {
+ public:
+  void Text(std::string_view bytes) {
+    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+    Number(bytes.size());
+  }
+  void Number(std::uint64_t n) {
+    for (int k = 0; k < 8; ++k, n >>= 8) Byte(n);
+  }
+  std::uint64_t Mixed() const {
+    std::uint64_t hash = hash_;
+    hash ^= hash >> 30;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 27;
+    hash *= 0x94D049BB133111EBULL;
+    hash ^= hash >> 31;
+    return hash;
+  }
+
+ private:
+  void Byte(std::uint64_t b) {
+    hash_ ^= b & 0xFF;
+    hash_ *= 1099511628211ULL;
+  }
+  std::uint64_t hash_ = 14695981039346656037ULL;
+};
+
+std::uint64_t IdOf(IdHash named, std::size_t start, std::size_t end, std::string_view form) {
+  named.Number(start);
+  named.Number(end);
+  named.Text(form);
+  return named.Mixed();
+}
 
 }  // namespace
 
 std::string SuggestionId(std::string_view name, std::size_t start, std::size_t end, std::string_view form) {
-  // FNV-1a over the fields, each closed by its length, then mixed (splitmix64's end)
-  // so that neighbouring offsets give unrelated ids.
-  std::uint64_t hash = 14695981039346656037ULL;
-  auto byte = [&hash](std::uint64_t b) {
-    hash ^= b & 0xFF;
-    hash *= 1099511628211ULL;
-  };
-  auto number = [&byte](std::uint64_t n) {
-    for (int k = 0; k < 8; ++k, n >>= 8) byte(n);
-  };
-  auto text = [&](std::string_view bytes) {
-    for (const char c : bytes) byte(static_cast<unsigned char>(c));
-    number(bytes.size());
-  };
-  text(name);
-  number(start);
-  number(end);
-  text(form);
-  hash ^= hash >> 30;
-  hash *= 0xBF58476D1CE4E5B9ULL;
-  hash ^= hash >> 27;
-  hash *= 0x94D049BB133111EBULL;
-  hash ^= hash >> 31;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  char id[17];
-  id[0] = 'q';
-  for (int i = 0; i < 16; ++i) id[1 + i] = kDigits[(hash >> (60 - 4 * i)) & 15];
+  IdHash named;
+  named.Text(name);
+  char id[kSuggestionIdSize];
+  FormatSuggestionId(IdOf(named, start, end, form), id);
   return std::string(id, sizeof id);
 }
 
-std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
-                                       const ConversionJob& job) {
+SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                   const ConversionJob& job) {
   const std::vector<CleanLinker::Considered>& considered = linker.ConsideredOccurrences();
-  std::vector<Suggestion> rows;
+  SuggestedRows rows(std::string(name), job.keywords, job.urls);
   if (considered.empty()) return rows;
   const PageMap& map = linker.Map();
   // The text a reader sees: the linkable and the shaded runs, each in page order.
@@ -225,9 +281,15 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
   }
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  const VisibleText visible(page, runs, offsets);
+  // The contexts are places in the visible text, which the rows keep; the forms found
+  // go after it.
+  std::string& texts = rows.Texts();
+  VisibleText visible(page, runs, offsets, texts);
 
-  rows.reserve(considered.size());
+  IdHash named;
+  named.Text(name);
+  const std::vector<std::string>& forms = linker.Forms().Texts();
+  rows.Reserve(considered.size());
   // Lines and columns are counted on from one occurrence to the next.
   std::size_t at = 0, lineStart = 0;
   std::uint64_t line = 1, column = 1;
@@ -244,26 +306,34 @@ std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view n
     else column += CountCharacters(page, at, start);
     at = start;
 
-    const std::string_view form = linker.Forms().Texts()[occurrence.form];
-    // Built whole, so that no row is first cleared and then filled.
     // Ids and places count in the file's own bytes, also where its text was decoded.
     const std::size_t fileStart = linker.PageOffset(start);
     const std::size_t fileEnd = linker.PageOffset(occurrence.end);
-    rows.push_back(Suggestion{
-        .id = SuggestionId(name, fileStart, fileEnd, form),
-        .file = std::string(name),
+    const auto [from, to] = visible.Around(start, occurrence.end);
+    const std::size_t found = texts.size();
+    texts.append(page.substr(start, occurrence.end - start));
+    rows.Add({
+        .id = IdOf(named, fileStart, fileEnd, forms[occurrence.form]),
         .line = line,
         .column = column,
         .start = fileStart,
         .end = fileEnd,
-        .keyword = job.keywords[occurrence.keyword],
-        .found = std::string(page.substr(start, occurrence.end - start)),
-        .url = occurrence.url != kNoUrl ? job.urls[occurrence.url] : std::string(),
-        .context = visible.Around(start, occurrence.end),
-        .link = occurrence.reason == SuggestionReason::kNone,
+        .found = found,
+        .context = from,
+        .foundSize = static_cast<std::uint32_t>(occurrence.end - start),
+        .contextSize = static_cast<std::uint32_t>(to - from),
+        .keyword = occurrence.keyword,
+        .url = occurrence.url,
         .reason = occurrence.reason,
     });
   }
+  return rows;
+}
+
+std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                       const ConversionJob& job) {
+  std::vector<Suggestion> rows;
+  PackedSuggestionRows(page, name, linker, job).AppendTo(rows);
   return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
+#include "engine/SuggestedRows.h"
 #include "engine/Suggestion.h"
 #include "engine/clean/CleanLinker.h"
 
@@ -20,6 +21,10 @@ inline constexpr std::size_t kContextCharacters = 30;
 // The rows of what `linker` considered in its last Link(), the file `name` of `job`, in
 // page order; `page` is the linker's Text() (the page, or its decoded text), which the
 // lines, columns and contexts count in, while ids and offsets count in the file's bytes.
+// The rows name the job's keyword and URL lists.
+SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                   const ConversionJob& job);
+// The same rows, each a Suggestion of its own.
 std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
                                        const ConversionJob& job);
 
