@@ -1,6 +1,7 @@
 #include "engine/clean/SuggestionRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/RunSummary.h"
@@ -220,7 +221,10 @@ class IdHash {
     Number(bytes.size());
   }
   void Number(std::uint64_t n) {
-    for (int k = 0; k < 8; ++k, n >>= 8) Byte(n);
+    int k = 0;
+    for (; k < 8 && n != 0; ++k, n >>= 8) Byte(n);
+    // A zero byte only multiplies by the prime; most numbers end in several.
+    hash_ *= kPrimePowers[8 - k];
   }
   std::uint64_t Mixed() const {
     std::uint64_t hash = hash_;
@@ -233,9 +237,16 @@ class IdHash {
   }
 
  private:
+  static constexpr std::uint64_t kPrime = 1099511628211ULL;
+  static constexpr std::array<std::uint64_t, 9> kPrimePowers = [] {
+    std::array<std::uint64_t, 9> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * kPrime;
+    return powers;
+  }();
+
   void Byte(std::uint64_t b) {
     hash_ ^= b & 0xFF;
-    hash_ *= 1099511628211ULL;
+    hash_ *= kPrime;
   }
   std::uint64_t hash_ = 14695981039346656037ULL;
 };
