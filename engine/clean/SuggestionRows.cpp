@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/RunSummary.h"
@@ -106,109 +107,183 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 // A page's text as a reader sees it, made once for all its rows: the text runs in page
 // order with references read, blanks and line ends as one space, and a space where
 // markup parts two runs; and where given offsets of the page fall in it.
+//
+// Only the text near the offsets is needed, so it is made in pieces: a piece starts some
+// way before an offset and ends some way after the last offset near it. A piece reads as
+// the whole text would there, except that it may lack the one space the whole text has
+// at its start; so a context that reaches a piece's first byte (or a middle piece's last)
+// may not be the whole text's, and Around says so: the rows are then placed in the whole
+// text instead.
 class VisibleText {
  public:
   // `offsets` ascending; each lies in a run or at its end. The text is made in `text`,
   // which must outlive this; what is appended to it afterwards is no part of it.
   VisibleText(std::string_view page, const std::vector<PageMap::Range>& runs, const std::vector<std::size_t>& offsets,
-              std::string& text)
-      : offsets_(offsets), text_(text) {
+              std::string& text, bool whole)
+      : page_(page), runs_(runs), offsets_(offsets), text_(text) {
     text_.clear();
     at_.reserve(offsets.size());
-    std::size_t k = 0;
-    auto reach = [&](std::size_t offset) {
-      while (k < offsets.size() && offsets[k] <= offset) {
-        at_.push_back(text_.size());
-        ++k;
-      }
+    const std::size_t kAfter = 4 * kContextCharacters + 64;
+    // Text bytes of the runs before each run, and of the runs from run `from` up to the
+    // next offset, which lies in run `next` or in the markup before it.
+    std::vector<std::size_t> before(runs.size() + 1, 0);
+    for (std::size_t r = 0; r < runs.size(); ++r) before[r + 1] = before[r] + (runs[r].end - runs[r].start);
+    std::size_t next = 0;
+    auto nextRun = [&] {
+      while (next < runs.size() && runs[next].end < offsets[k_]) ++next;
+      return next;
     };
-    // The text after the last offset is needed up to kContextCharacters characters.
-    std::size_t after = 0;
-    for (std::size_t r = 0; r < runs.size() && after < 4 * kContextCharacters + 64; ++r) {
-      if (k == offsets.size()) after = text_.size() - at_.back();
-      if (r > 0 && GapParts(page.substr(runs[r - 1].end, runs[r].start - runs[r - 1].end))) Space();
-      for (std::size_t from = runs[r].start, to = runs[r].end; from < to;) {
-        // Plain ASCII goes over as it is, offsets and all.
-        std::size_t plain = from;
-        while (plain < to && static_cast<unsigned char>(page[plain]) > 0x20 && page[plain] != '&' &&
-               static_cast<unsigned char>(page[plain]) < 0x7F) {
-          ++plain;
+    auto runBytes = [&](std::size_t from) {
+      if (next == runs.size()) return SIZE_MAX;
+      return before[next] - before[from] + (offsets[k_] - std::min(offsets[k_], runs[next].start));
+    };
+    std::size_t r = 0;
+    while (k_ < offsets.size()) {
+      nextRun();
+      std::size_t first = whole ? r : next;
+      while (first > r && runBytes(first) < kLookBack) --first;
+      // The page's first text is often blanks between the tags of its head: start at the
+      // beginning when it is near.
+      if (r == 0 && runBytes(0) < 16 * kLookBack) first = 0;
+      pieces_.push_back({text_.size(), 0, k_, first == 0});
+      r = first;
+      const std::size_t pieceK = k_;
+      // As the whole text ends: one run more once the text after the last offset is long
+      // enough for a context.
+      std::size_t after = 0;
+      for (; r < runs.size() && after < kAfter; ++r) {
+        if (k_ == offsets.size()) {
+          after = text_.size() - at_.back();
+        } else if (!whole && k_ > pieceK && text_.size() - at_.back() >= kAfter && nextRun() > r &&
+                   runBytes(r) >= 2 * kLookBack) {
+          break;
         }
-        if (plain > from) {
-          for (; k < offsets.size() && offsets[k] < plain; ++k) at_.push_back(text_.size() + (offsets[k] - std::min(offsets[k], from)));
-          text_.append(page.substr(from, plain - from));
-          from = plain;
-          continue;
-        }
-        reach(from);
-        const auto b = static_cast<unsigned char>(page[from]);
-        if (b == '&') {
-          const CharacterReference reference = ReadCharacterReference(page, from, to);
-          if (reference.end != 0) {
-            AppendUtf8(text_, reference.character);
-            from = reference.end;
-            continue;
-          }
-        }
-        if (b <= 0x20 || b == 0x7F) {
-          Space();
-          ++from;
-          continue;
-        }
-        const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
-        text_.append(page.substr(from, length));
-        from += length;
+        Append(r, r > 0 && text_.size() > pieces_.back().start);
       }
-      reach(runs[r].end);
+      if (r == runs.size()) break;
+      pieces_.back().end = text_.size();
     }
     while (at_.size() < offsets.size()) at_.push_back(text_.size());
-    size_ = text_.size();
+    pieces_.back().end = text_.size();
+    pieces_.back().last = true;
   }
 
   // Where up to kContextCharacters characters before page offset `start`, the text to
-  // `end`, and as many after, without blanks at the ends, lie in the text: [first, second).
+  // `end`, and as many after, without blanks at the ends, lie in the text: [first, second);
+  // false when the piece made may not hold them as the whole text would.
   // Asked in the order of the offsets' starts, each found from the one before.
-  std::pair<std::size_t, std::size_t> Around(std::size_t start, std::size_t end) {
+  bool Around(std::size_t start, std::size_t end, std::pair<std::size_t, std::size_t>& place) {
     while (offsets_[hint_] < start) ++hint_;
+    while (piece_ + 1 < pieces_.size() && pieces_[piece_ + 1].firstOffset <= hint_) ++piece_;
+    const Piece& piece = pieces_[piece_];
+    const std::size_t lo = piece.start, hi = piece.end;
     std::size_t endIndex = hint_;
     while (offsets_[endIndex] < end) ++endIndex;
     const std::size_t at = at_[hint_];
     std::size_t from = at;
     // Thirty ASCII bytes are thirty characters.
-    if (at >= kContextCharacters && AllAscii(text_, at - kContextCharacters, at)) {
+    if (at - lo >= kContextCharacters && AllAscii(text_, at - kContextCharacters, at)) {
       from = at - kContextCharacters;
     } else {
-      for (std::size_t n = 0; n < kContextCharacters && from > 0; ++n) {
+      for (std::size_t n = 0; n < kContextCharacters && from > lo; ++n) {
         --from;
-        while (from > 0 && IsContinuation(text_[from])) --from;
+        while (from > lo && IsContinuation(text_[from])) --from;
       }
     }
     const std::size_t atEnd = at_[endIndex];
     std::size_t to = atEnd;
-    if (atEnd + kContextCharacters <= size_ && AllAscii(text_, atEnd, atEnd + kContextCharacters)) {
+    if (atEnd + kContextCharacters <= hi && AllAscii(text_, atEnd, atEnd + kContextCharacters)) {
       to = atEnd + kContextCharacters;
-      while (to < size_ && IsContinuation(text_[to])) ++to;
+      while (to < hi && IsContinuation(text_[to])) ++to;
     } else {
-      for (std::size_t n = 0; n < kContextCharacters && to < size_; ++n) {
+      for (std::size_t n = 0; n < kContextCharacters && to < hi; ++n) {
         ++to;
-        while (to < size_ && IsContinuation(text_[to])) ++to;
+        while (to < hi && IsContinuation(text_[to])) ++to;
       }
     }
+    if ((from == lo && !piece.first) || (to == hi && !piece.last)) return false;
     while (from < to && text_[from] == ' ') ++from;
     while (to > from && text_[to - 1] == ' ') --to;
-    return {from, to};
+    place = {from, to};
+    return true;
   }
 
  private:
-  void Space() {
-    if (!text_.empty() && text_.back() != ' ') text_ += ' ';
+  // Bytes of text runs a piece starts before its first offset: enough for a context
+  // unless blanks or references shrink them much.
+  static constexpr std::size_t kLookBack = 256;
+
+  struct Piece {
+    std::size_t start;        // in the text
+    std::size_t end;
+    std::size_t firstOffset;  // the first offset reached in it
+    bool first;               // it starts where the whole text does
+    bool last = false;        // it ends where the whole text does
+  };
+
+  // Appends run r, after a space if `spaced` and markup parts it from the one before.
+  void Append(std::size_t r, bool spaced) {
+    const std::string_view page = page_;
+    const std::vector<std::size_t>& offsets = offsets_;
+    auto reach = [&](std::size_t offset) {
+      while (k_ < offsets.size() && offsets[k_] <= offset) {
+        at_.push_back(text_.size());
+        ++k_;
+      }
+    };
+    if (spaced && text_.back() != ' ' && GapParts(page.substr(runs_[r - 1].end, runs_[r].start - runs_[r - 1].end))) {
+      text_ += ' ';
+    }
+    for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
+      // Plain ASCII goes over as it is, offsets and all; so does a single space after it.
+      std::size_t plain = from;
+      while (plain < to) {
+        const auto c = static_cast<unsigned char>(page[plain]);
+        if ((c > 0x20 && c < 0x7F && c != '&') || (c == ' ' && plain > from && page[plain - 1] != ' ')) {
+          ++plain;
+        } else {
+          break;
+        }
+      }
+      if (plain > from) {
+        for (; k_ < offsets.size() && offsets[k_] < plain; ++k_) {
+          at_.push_back(text_.size() + (offsets[k_] - std::min(offsets[k_], from)));
+        }
+        text_.append(page.substr(from, plain - from));
+        from = plain;
+        continue;
+      }
+      reach(from);
+      const auto b = static_cast<unsigned char>(page[from]);
+      if (b == '&') {
+        const CharacterReference reference = ReadCharacterReference(page, from, to);
+        if (reference.end != 0) {
+          AppendUtf8(text_, reference.character);
+          from = reference.end;
+          continue;
+        }
+      }
+      if (b <= 0x20 || b == 0x7F) {
+        if (text_.size() > pieces_.back().start && text_.back() != ' ') text_ += ' ';
+        ++from;
+        continue;
+      }
+      const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
+      text_.append(page.substr(from, length));
+      from += length;
+    }
+    reach(runs_[r].end);
   }
 
+  std::string_view page_;
+  const std::vector<PageMap::Range>& runs_;
   const std::vector<std::size_t>& offsets_;
   std::vector<std::size_t> at_;  // per offset: where it falls in text_
+  std::vector<Piece> pieces_;
   std::string& text_;
-  std::size_t size_ = 0;
-  std::size_t hint_ = 0;  // the offset the last start was
+  std::size_t k_ = 0;      // the next offset to reach
+  std::size_t hint_ = 0;   // the offset the last start was
+  std::size_t piece_ = 0;  // the piece of that offset
 };
 
 // The hash an id is made of: FNV-1a over the fields, each closed by its length, then
@@ -258,6 +333,44 @@ std::uint64_t IdOf(IdHash named, std::size_t start, std::size_t end, std::string
   return named.Mixed();
 }
 
+// Places the contexts of what `linker` considered in the visible text of `page`, made in
+// `texts`: near the occurrences, and whole if that falls short (or if `whole`).
+void PlaceContexts(std::string_view page, const CleanLinker& linker, bool whole, std::string& texts,
+                   std::vector<std::pair<std::size_t, std::size_t>>& contexts) {
+  const std::vector<CleanLinker::Considered>& considered = linker.ConsideredOccurrences();
+  const PageMap& map = linker.Map();
+  // The text a reader sees: the linkable and the shaded runs, each in page order.
+  std::vector<PageMap::Range> runs;
+  runs.reserve(map.linkable.size() + map.shaded.size());
+  std::size_t s = 0;
+  for (const PageMap::Range& run : map.linkable) {
+    for (; s < map.shaded.size() && map.shaded[s].start < run.start; ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
+    runs.push_back(run);
+  }
+  for (; s < map.shaded.size(); ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
+
+  // The starts come in page order; the ends are sorted and merged with them.
+  std::vector<std::size_t> starts, ends;
+  starts.reserve(considered.size());
+  ends.reserve(considered.size());
+  for (const CleanLinker::Considered& occurrence : considered) {
+    starts.push_back(occurrence.start);
+    ends.push_back(occurrence.end);
+  }
+  if (!std::is_sorted(ends.begin(), ends.end())) std::sort(ends.begin(), ends.end());
+  std::vector<std::size_t> offsets(starts.size() + ends.size());
+  std::merge(starts.begin(), starts.end(), ends.begin(), ends.end(), offsets.begin());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  auto place = [&](bool wholeText) {
+    VisibleText visible(page, runs, offsets, texts, wholeText);
+    for (std::size_t i = 0; i < considered.size(); ++i) {
+      if (!visible.Around(considered[i].start, considered[i].end, contexts[i])) return false;
+    }
+    return true;
+  };
+  if (whole || !place(false)) place(true);
+}
+
 }  // namespace
 
 std::string SuggestionId(std::string_view name, std::size_t start, std::size_t end, std::string_view form) {
@@ -273,29 +386,11 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
   const std::vector<CleanLinker::Considered>& considered = linker.ConsideredOccurrences();
   SuggestedRows rows(std::string(name), job.keywords, job.urls);
   if (considered.empty()) return rows;
-  const PageMap& map = linker.Map();
-  // The text a reader sees: the linkable and the shaded runs, each in page order.
-  std::vector<PageMap::Range> runs;
-  runs.reserve(map.linkable.size() + map.shaded.size());
-  std::size_t s = 0;
-  for (const PageMap::Range& run : map.linkable) {
-    for (; s < map.shaded.size() && map.shaded[s].start < run.start; ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
-    runs.push_back(run);
-  }
-  for (; s < map.shaded.size(); ++s) runs.push_back({map.shaded[s].start, map.shaded[s].end});
-
-  std::vector<std::size_t> offsets;
-  offsets.reserve(2 * considered.size());
-  for (const CleanLinker::Considered& occurrence : considered) {
-    offsets.push_back(occurrence.start);
-    offsets.push_back(occurrence.end);
-  }
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   // The contexts are places in the visible text, which the rows keep; the forms found
   // go after it.
   std::string& texts = rows.Texts();
-  VisibleText visible(page, runs, offsets, texts);
+  std::vector<std::pair<std::size_t, std::size_t>> contexts(considered.size());
+  PlaceContexts(page, linker, false, texts, contexts);
 
   IdHash named;
   named.Text(name);
@@ -304,7 +399,8 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
   // Lines and columns are counted on from one occurrence to the next.
   std::size_t at = 0, lineStart = 0;
   std::uint64_t line = 1, column = 1;
-  for (const CleanLinker::Considered& occurrence : considered) {
+  for (std::size_t i = 0; i < considered.size(); ++i) {
+    const CleanLinker::Considered& occurrence = considered[i];
     const std::size_t start = occurrence.start;
     bool newLine = false;
     for (const void* lf; at < start && (lf = std::memchr(page.data() + at, '\n', start - at)) != nullptr;) {
@@ -320,7 +416,7 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
     // Ids and places count in the file's own bytes, also where its text was decoded.
     const std::size_t fileStart = linker.PageOffset(start);
     const std::size_t fileEnd = linker.PageOffset(occurrence.end);
-    const auto [from, to] = visible.Around(start, occurrence.end);
+    const auto [from, to] = contexts[i];
     const std::size_t found = texts.size();
     texts.append(page.substr(start, occurrence.end - start));
     rows.Add({
@@ -339,6 +435,15 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
     });
   }
   return rows;
+}
+
+std::vector<std::string> WholeTextContexts(std::string_view page, const CleanLinker& linker) {
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> places(linker.ConsideredOccurrences().size());
+  if (!places.empty()) PlaceContexts(page, linker, true, texts, places);
+  std::vector<std::string> contexts;
+  for (const auto& [from, to] : places) contexts.push_back(texts.substr(from, to - from));
+  return contexts;
 }
 
 std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,

@@ -3,6 +3,7 @@
 // (CleanLinker::ConsiderAll), with its stable id, line and column, keyword, URL, the
 // visible text around it and the linker's decision.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,10 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
 // The same rows, each a Suggestion of its own.
 std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
                                        const ConversionJob& job);
+
+// The contexts of the rows in their order, found in the page's whole visible text (the
+// rows' own are made from the text near the occurrences alone, to the same bytes).
+std::vector<std::string> WholeTextContexts(std::string_view page, const CleanLinker& linker);
 
 // The id of the occurrence of written form `form` at bytes [start, end) of the file
 // `name`: "q" and 16 hexadecimal digits.
