@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/EInOutError.h"
 
@@ -28,10 +31,21 @@ bool HasByte(std::uint64_t word, unsigned char byte) {
 
 bool QuotedFor(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 
-// Eight bytes at a time: a suggestion file holds millions of cells, few of them quoted.
+// Sixteen or eight bytes at a time: a suggestion file holds millions of cells, few of
+// them quoted.
 bool NeedsQuotes(std::string_view text) {
   const char* at = text.data();
   const char* end = at + text.size();
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                lf = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (_mm_movemask_epi8(hits) != 0) return true;
+  }
+#endif
   for (; end - at >= 8; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
