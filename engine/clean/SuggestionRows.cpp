@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
@@ -57,6 +60,40 @@ std::uint64_t CountCharacters(std::string_view text, std::size_t from, std::size
     ++count;
   }
   return count;
+}
+
+// Where the plain ASCII from page[from] ends, before `to`: the bytes that go over into the
+// visible text as they are (printable ASCII but '&', and a single space after one).
+std::size_t PlainEnd(std::string_view page, std::size_t from, std::size_t to) {
+  std::size_t plain = from;
+  bool afterSpace = true;  // a space cannot start it
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a line of text is mostly plain.
+  const __m128i below = _mm_set1_epi8(0x21), above = _mm_set1_epi8(0x7E), amp = _mm_set1_epi8('&'),
+                space = _mm_set1_epi8(' ');
+  for (; to - plain >= 16; plain += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + plain));
+    // Signed: bytes from 0x80 are below 0x21.
+    const __m128i printable = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpgt_epi8(bytes, above)), _mm_set1_epi8(-1));
+    const unsigned good = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, amp), printable)));
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+    const unsigned stop = (~good & ~spaces & 0xFFFFu) | (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u)));
+    if (stop != 0) return plain + static_cast<std::size_t>(__builtin_ctz(stop));
+    afterSpace = (spaces >> 15) != 0;
+  }
+#endif
+  for (; plain < to; ++plain) {
+    const auto c = static_cast<unsigned char>(page[plain]);
+    if (c > 0x20 && c < 0x7F && c != '&') {
+      afterSpace = false;
+    } else if (c == ' ' && !afterSpace) {
+      afterSpace = true;
+    } else {
+      break;
+    }
+  }
+  return plain;
 }
 
 bool IsInline(std::string_view name) {
@@ -236,15 +273,7 @@ class VisibleText {
     }
     for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
       // Plain ASCII goes over as it is, offsets and all; so does a single space after it.
-      std::size_t plain = from;
-      while (plain < to) {
-        const auto c = static_cast<unsigned char>(page[plain]);
-        if ((c > 0x20 && c < 0x7F && c != '&') || (c == ' ' && plain > from && page[plain - 1] != ' ')) {
-          ++plain;
-        } else {
-          break;
-        }
-      }
+      const std::size_t plain = PlainEnd(page, from, to);
       if (plain > from) {
         for (; k_ < offsets.size() && offsets[k_] < plain; ++k_) {
           at_.push_back(text_.size() + (offsets[k_] - std::min(offsets[k_], from)));

@@ -34,6 +34,9 @@ TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
       {"<ul><li>one</li><li>garden</li></ul>two", "one garden two"},
       {"caf&eacute; &amp; garden &lt;3", "caf\xc3\xa9 & garden <3"},
       {"a\r\n\t  garden\nb", "a garden b"},
+      // Blanks inside long lines of plain text.
+      {"one two  three   four\tfive six \n seven eight garden nine ten  eleven \t twelve thirteen fourteen",
+       "ree four five six seven eight garden nine ten eleven twelve thirte"},
       // A comment parts nothing a reader sees.
       {"x<script>var garden = 1;</script>garden<!-- garden -->y", "x gardeny"},
       {"<h1>Title</h1>\n<p>garden</p><p>next</p>", "Title garden next"},
