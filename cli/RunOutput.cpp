@@ -64,11 +64,11 @@ void RunOutput::FileFinished(const quillmere::FileTally& file, std::span<const q
 }
 
 void RunOutput::FileSuggested(const quillmere::FileTally&, const quillmere::SuggestedFile& suggested,
-                              std::span<const quillmere::Suggestion> rows) {
+                              const quillmere::SuggestedRows& rows) {
   if (!suggestions_) return;
   suggestions_->AddFile(suggested, rows);
-  suggested_ += rows.size();
-  for (const quillmere::Suggestion& row : rows) toLink_ += row.link;
+  suggested_ += rows.Size();
+  for (const quillmere::SuggestedRows::Row& row : rows.Rows()) toLink_ += row.reason == quillmere::SuggestionReason::kNone;
 }
 
 void RunOutput::ClearProgress() {

@@ -45,7 +45,7 @@ class RunOutput : public quillmere::RunReporter {
   void FileProgress(std::size_t file, std::uint64_t bytesRead) override;
   void FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) override;
   void FileSuggested(const quillmere::FileTally& file, const quillmere::SuggestedFile& suggested,
-                     std::span<const quillmere::Suggestion> rows) override;
+                     const quillmere::SuggestedRows& rows) override;
 
   // Takes the progress line away, before a message of the caller's.
   void ClearProgress();

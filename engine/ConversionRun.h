@@ -10,6 +10,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/RunSummary.h"
+#include "engine/SuggestedRows.h"
 #include "engine/Suggestion.h"
 
 namespace quillmere {
@@ -42,7 +43,7 @@ class RunReporter {
   // With RunControl::suggest, just before FileFinished: every occurrence the run
   // considered in the file, in page order, and the file with its content hash.
   virtual void FileSuggested(const FileTally& /*file*/, const SuggestedFile& /*suggested*/,
-                             std::span<const Suggestion> /*rows*/) {}
+                             const SuggestedRows& /*rows*/) {}
 };
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";

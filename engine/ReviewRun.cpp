@@ -29,9 +29,9 @@ class Collecting : public RunReporter {
   void FileFinished(const FileTally& file, std::span<const LinkRecord> links) override {
     inner_.FileFinished(file, links);
   }
-  void FileSuggested(const FileTally& file, const SuggestedFile& suggested, std::span<const Suggestion> rows) override {
+  void FileSuggested(const FileTally& file, const SuggestedFile& suggested, const SuggestedRows& rows) override {
     into_.files.push_back(suggested);
-    into_.rows.insert(into_.rows.end(), rows.begin(), rows.end());
+    rows.AppendTo(into_.rows);
     inner_.FileSuggested(file, suggested, rows);
   }
 

@@ -8,7 +8,7 @@
 namespace quillmere {
 namespace {
 
-constexpr std::array<std::pair<SuggestionReason, std::string_view>, 14> kNames = {{
+constexpr std::array<std::pair<SuggestionReason, std::string_view>, kSuggestionReasons> kNames = {{
     {SuggestionReason::kNone, ""},
     {SuggestionReason::kKeywordLimit, "keyword limit"},
     {SuggestionReason::kUrlLimit, "URL limit"},

@@ -34,6 +34,9 @@ enum class SuggestionReason : std::uint8_t {
   kPageLimit,       // the page it names has all the links the run allows it (maxLinksToPage)
 };
 
+// How many reasons there are, kNone among them (the last one above plus one).
+inline constexpr std::size_t kSuggestionReasons = static_cast<std::size_t>(SuggestionReason::kPageLimit) + 1;
+
 // The reason as the suggestion file writes it: "" for kNone, then "keyword limit",
 // "URL limit", "file limit", "existing link", "self-link", "skipped element",
 // "outside body", "not a whole word", "overlap", "ambiguous", "no URL", "markup",

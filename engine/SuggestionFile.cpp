@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -463,24 +465,49 @@ SuggestionFormat SuggestionFormatOf(std::string_view path) {
 }
 
 struct SuggestionWriter::State {
+  // What is written goes out in pieces of this size: small enough to stay in the
+  // processor's cache until the system copies it out, large enough for few calls.
+  static constexpr std::size_t kPiece = 1u << 17;
+
   std::ostream* out = nullptr;
   std::optional<OutputFile> file;  // when writing to a path
   SuggestionFormat format = SuggestionFormat::kCsv;
-  std::string buffer;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+  std::size_t used = 0;
   bool firstRow = true;
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
 
   void Put(std::string_view text) {
-    buffer += text;
-    if (buffer.size() >= (1u << 20)) Flush();
+    if (used + text.size() > kPiece) {
+      Flush();
+      if (text.size() > kPiece) {
+        Out(text);
+        return;
+      }
+    }
+    std::memcpy(buffer.get() + used, text.data(), text.size());
+    used += text.size();
+  }
+  // Room for `size` bytes at the end of the buffer, if a piece holds that many.
+  char* Room(std::size_t size) {
+    if (used + size > kPiece) Flush();
+    return size <= kPiece ? buffer.get() + used : nullptr;
+  }
+  void PutJson(const Suggestion& row) {
+    Put(firstRow ? "\n" : ",\n");
+    firstRow = false;
+    Put(Dump(RowJson(row)));
   }
   void Flush() {
+    Out(std::string_view(buffer.get(), used));
+    used = 0;
+  }
+  void Out(std::string_view bytes) {
     if (file) {
-      file->Write(buffer);
+      file->Write(bytes);
     } else {
-      out->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    buffer.clear();
   }
 
   void Begin(const LinkSuggestions& settings) {
@@ -536,17 +563,83 @@ SuggestionWriter::~SuggestionWriter() = default;
 void SuggestionWriter::AddFile(const SuggestedFile& file, std::span<const Suggestion> rows) {
   State& state = *state_;
   if (state.format == SuggestionFormat::kCsv) {
+    std::string line;
     for (const Suggestion& row : rows) {
-      AppendRowCsv(state.buffer, row, file.sha256);
-      if (state.buffer.size() >= (1u << 20)) state.Flush();
+      line.clear();
+      AppendRowCsv(line, row, file.sha256);
+      state.Put(line);
     }
     return;
   }
   if (!file.sha256.empty()) state.files.push_back({{"name", file.name}, {"sha256", file.sha256}});
-  for (const Suggestion& row : rows) {
-    state.Put(state.firstRow ? "\n" : ",\n");
-    state.firstRow = false;
-    state.Put(Dump(RowJson(row)));
+  for (const Suggestion& row : rows) state.PutJson(row);
+}
+
+void SuggestionWriter::AddFile(const SuggestedFile& file, const SuggestedRows& rows) {
+  State& state = *state_;
+  if (state.format == SuggestionFormat::kJson) {
+    // JSON goes through its library, a row at a time.
+    AddFile(file, std::span<const Suggestion>());
+    for (std::size_t i = 0; i < rows.Size(); ++i) state.PutJson(rows.At(i));
+    return;
+  }
+  // What every row of the file shares is put together once: its file's cell, and per
+  // reason what follows the context (the decision, the reason, the file's hash).
+  std::string fileCell;
+  AppendCsvCell(fileCell, rows.File());
+  fileCell += ',';
+  std::array<std::string, kSuggestionReasons> tails;
+  for (std::size_t r = 0; r < tails.size(); ++r) {
+    const auto reason = static_cast<SuggestionReason>(r);
+    tails[r] = reason == SuggestionReason::kNone ? "link," : "skip,";
+    AppendCsvCell(tails[r], SuggestionReasonName(reason));
+    tails[r] += ',';
+    tails[r] += file.sha256;
+    tails[r] += "\r\n";
+  }
+  auto put = [](char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  };
+  auto number = [](char* at, std::uint64_t value) {
+    at = std::to_chars(at, at + 20, value).ptr;
+    *at = ',';
+    return at + 1;
+  };
+  for (std::size_t i = 0; i < rows.Size(); ++i) {
+    const SuggestedRows::Row& row = rows.Rows()[i];
+    const std::string_view keyword = rows.Keyword(row), found = rows.Found(row), url = rows.Url(row),
+                           context = rows.Context(row);
+    const std::string& tail = tails[static_cast<std::size_t>(row.reason)];
+    const std::size_t room = kSuggestionIdSize + 1 + fileCell.size() + 4 * 21 + CsvCellRoom(keyword.size()) +
+                             CsvCellRoom(found.size()) + CsvCellRoom(url.size()) + CsvCellRoom(context.size()) + 4 +
+                             tail.size();
+    char* at = state.Room(room);
+    if (at == nullptr) {
+      // A row longer than a piece (a keyword of many kilobytes): the way of a Suggestion.
+      const Suggestion whole = rows.At(i);
+      AddFile(file, std::span(&whole, 1));
+      continue;
+    }
+    char* const begin = at;
+    FormatSuggestionId(row.id, at);  // letters and digits, never quoted
+    at += kSuggestionIdSize;
+    *at++ = ',';
+    at = put(at, fileCell);
+    at = number(at, row.line);
+    at = number(at, row.column);
+    at = number(at, row.start);
+    at = number(at, row.end);
+    at = WriteCsvCell(at, keyword);
+    *at++ = ',';
+    at = WriteCsvCell(at, found);
+    *at++ = ',';
+    at = WriteCsvCell(at, url);
+    *at++ = ',';
+    at = WriteCsvCell(at, context);
+    *at++ = ',';
+    at = put(at, tail);
+    state.used += static_cast<std::size_t>(at - begin);
   }
 }
 

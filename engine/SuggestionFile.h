@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/SuggestedRows.h"
 #include "engine/Suggestion.h"
 
 namespace quillmere {
@@ -59,6 +60,8 @@ class SuggestionWriter {
   SuggestionWriter(const std::string& path, const LinkSuggestions& settings);
   ~SuggestionWriter();
   void AddFile(const SuggestedFile& file, std::span<const Suggestion> rows);
+  // The same for a run's packed rows, with the same bytes as their Suggestions give.
+  void AddFile(const SuggestedFile& file, const SuggestedRows& rows);
   // Writes what comes after the rows; call once, after the last file. Throws
   // EInOutError when the file cannot be written.
   void Finish();

@@ -6,7 +6,8 @@
 // their names (its own read from its start, the others' random): then no link leads to
 // the page itself either. Considering every occurrence for a review changes nothing, and
 // the rows it marks link, written as chosen links, give the run's bytes (links between
-// pages too).
+// pages too); outside a site, the suggestion rows' contexts, made from the visible text
+// near the occurrences, are those of the page's whole visible text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -196,6 +197,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnlinkMarked(once, unlinked);
   UnlinkMarked(once, unlinkedHeard, &listener);
   if (unlinkedHeard != unlinked) Fail("a heartbeat changed what unlinking gives");
+  if (!site) {
+    CleanLinker considering(job);
+    considering.ConsiderAll(true);
+    std::string considered;
+    considering.Link(page, output, state, SIZE_MAX, considered);
+    const std::vector<Suggestion> rows = SuggestionRows(considering.Text(), "page.html", considering, job);
+    const std::vector<std::string> whole = WholeTextContexts(considering.Text(), considering);
+    if (rows.size() != whole.size()) Fail("a suggestion row has no context in the whole text");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].context != whole[i]) Fail("a context differs from the whole visible text's");
+    }
+  }
   // (A page in another encoding is looked at in its text too, as the linker read it.)
   if (page.find("data-quillmere") == std::string::npos && linker.Text().find("data-quillmere") == std::string::npos) {
     std::string back;

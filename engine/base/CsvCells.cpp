@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/EInOutError.h"
 
@@ -18,28 +22,66 @@ bool StartsLikeFormula(std::string_view text, std::size_t quotes) {
   return i >= quotes && i < text.size() && IsFormulaStart(text[i]);
 }
 
-// (find_first_of would look each byte up in the set with a call of its own.)
+// Whether the word holds byte `byte` (exact: a byte equal to it is a zero byte of the
+// exclusive or).
+bool HasByte(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
+  return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
+bool QuotedFor(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
+// Sixteen or eight bytes at a time: a suggestion file holds millions of cells, few of
+// them quoted.
 bool NeedsQuotes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  const char* at = text.data();
+  const char* end = at + text.size();
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                lf = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (_mm_movemask_epi8(hits) != 0) return true;
+  }
+#endif
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
+  }
+  return std::any_of(at, end, QuotedFor);
+}
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 }  // namespace
 
-void AppendCsvCell(std::string& row, std::string_view text) {
+char* WriteCsvCell(char* at, std::string_view text) {
   const bool guard = !text.empty() && StartsLikeFormula(text, 0);
   if (!NeedsQuotes(text)) {
-    if (guard) row += '\'';
-    row += text;
-    return;
+    if (guard) *at++ = '\'';
+    return Put(at, text);
   }
-  row += '"';
-  if (guard) row += '\'';
+  *at++ = '"';
+  if (guard) *at++ = '\'';
   for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-    row.append(text.substr(0, quote + 1));
-    row += '"';
+    at = Put(at, text.substr(0, quote + 1));
+    *at++ = '"';
   }
-  row += text;
-  row += '"';
+  at = Put(at, text);
+  *at++ = '"';
+  return at;
+}
+
+void AppendCsvCell(std::string& row, std::string_view text) {
+  const std::size_t size = row.size();
+  row.resize(size + CsvCellRoom(text.size()));
+  row.resize(static_cast<std::size_t>(WriteCsvCell(row.data() + size, text) - row.data()));
 }
 
 std::string_view UnguardCsvCell(std::string_view cell) {

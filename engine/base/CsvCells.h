@@ -14,6 +14,11 @@ namespace quillmere {
 
 // Appends `text` to `row` as one cell (without the separator).
 void AppendCsvCell(std::string& row, std::string_view text);
+// The most bytes `text` takes as a cell.
+constexpr std::size_t CsvCellRoom(std::size_t textSize) { return 2 * textSize + 3; }
+// Writes `text` as one cell at `at`, which has CsvCellRoom(text.size()) bytes of room;
+// returns the end of what it wrote. The same bytes as AppendCsvCell.
+char* WriteCsvCell(char* at, std::string_view text);
 
 // `cell` as it was before AppendCsvCell guarded it (the quoting already taken off).
 std::string_view UnguardCsvCell(std::string_view cell);

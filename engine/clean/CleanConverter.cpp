@@ -38,7 +38,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     linker_.ConsiderAll(suggesting);
     owner_.LinkFile(linker_, file, page, text_, &beat);
     Count(linker_.Text(), context.Links());
-    if (suggesting) context.Links().Suggest(ContentHash(page), SuggestionRows(linker_.Text(), name, linker_, job));
+    if (suggesting) context.Links().Suggest(ContentHash(page), PackedSuggestionRows(linker_.Text(), name, linker_, job));
     context.Read(page.size());
     context.Write(*output, text_);
     return output;

@@ -440,8 +440,6 @@ bool AnyNonAscii(std::string_view page, const auto& runs) {
 void CleanLinker::FindOccurrences(std::string_view page, Heartbeat* heart) {
   candidates_.clear();
   matches_.clear();
-  skipped_.clear();
-  skippedWhy_.clear();
   const bool shaded = considering_ && !map_.shaded.empty();
   if (map_.linkable.empty() && !shaded) return;
   const std::vector<PageMap::Range>& runs = map_.linkable;
@@ -551,12 +549,7 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     if (why == SuggestionReason::kNone && ownMarkup && !format_->Wraps(page, match.start, match.end)) {
       why = SuggestionReason::kMarkup;
     }
-    if (why == SuggestionReason::kNone) {
-      candidates_.push_back({match.start, match.end, match.keyword});
-    } else if (considering_) {
-      skipped_.push_back({match.start, match.end, match.keyword});
-      skippedWhy_.push_back(why);
-    }
+    if (why == SuggestionReason::kNone || considering_) candidates_.push_back({match.start, match.end, match.keyword, why});
   }
 }
 
@@ -744,6 +737,15 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     // Every form of a keyword line shares the line's limit and URL.
     const std::uint32_t line = prepared_->lineOf[occurrence.keyword];
     const bool pageName = line >= firstPageName_;
+    if (occurrence.where != SuggestionReason::kNone) {
+      // Only considered: no link may go where it stands.
+      if (pageName) {
+        ConsiderPageName(occurrence, occurrence.where);
+      } else {
+        Consider(occurrence, UrlFor(line), occurrence.where);
+      }
+      continue;
+    }
     if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
       if (!considering_) break;
       if (pageName) {
@@ -800,19 +802,6 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
     linkedTo = occurrence.end;
   }
   TallyPageLinks();
-  if (considering_) {
-    for (std::size_t i = 0; i < skipped_.size(); ++i) {
-      const std::uint32_t line = prepared_->lineOf[skipped_[i].keyword];
-      if (line < firstPageName_) {
-        Consider(skipped_[i], UrlFor(line), skippedWhy_[i]);
-      } else {
-        ConsiderPageName(skipped_[i], skippedWhy_[i]);
-      }
-    }
-    std::sort(considered_.begin(), considered_.end(), [](const Considered& a, const Considered& b) {
-      return a.start != b.start ? a.start < b.start : a.end > b.end;
-    });
-  }
   Write(page, limit, out, heart ? &writing : nullptr);
   return links_.size();
 }

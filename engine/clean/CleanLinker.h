@@ -156,6 +156,8 @@ class CleanLinker {
     std::size_t start;
     std::size_t end;
     std::uint32_t keyword;  // distinct keyword
+    // While considering: why no link may go where it stands (kNone: one may).
+    SuggestionReason where = SuggestionReason::kNone;
   };
 
   // Forms that cannot be written in one encoding: their numbers, and per distinct
@@ -212,6 +214,8 @@ class CleanLinker {
   PageMap map_;
   std::vector<KeywordIndex::Match> matches_;
   std::vector<CaselessText::Range> foldRanges_;
+  // The occurrences that may be linked, in the order they are linked; while considering,
+  // among them those that stand where no link may go, so that all come in page order.
   std::vector<Occurrence> candidates_;
   std::vector<Inserted> links_;
   std::vector<std::uint32_t> keywordLinks_;  // per keyword line standing for its forms
@@ -222,8 +226,6 @@ class CleanLinker {
   std::size_t fileLinks_ = 0;
 
   bool considering_ = false;
-  std::vector<Occurrence> skipped_;  // sifted out with a reason, while considering
-  std::vector<SuggestionReason> skippedWhy_;
   std::vector<Considered> considered_;
   std::vector<PageMap::Range> visible_;      // linkable and shaded text, while considering
   std::vector<std::string> chosenTags_;      // per link of LinkChosen: its opening tag

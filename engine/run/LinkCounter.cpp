@@ -16,7 +16,7 @@ void LinkCounter::BeginFile() {
   line_ = 0;
   records_.clear();
   suggested_.reset();
-  suggestions_.clear();
+  suggestions_ = {};
   encoding_.clear();
   leftAsItIs_ = false;
   invalidBytes_ = false;
@@ -25,7 +25,7 @@ void LinkCounter::BeginFile() {
   pageLinks_.clear();
 }
 
-void LinkCounter::Suggest(std::string sha256, std::vector<Suggestion> rows) {
+void LinkCounter::Suggest(std::string sha256, SuggestedRows rows) {
   suggested_ = SuggestedFile{{}, std::move(sha256)};
   suggestions_ = std::move(rows);
 }

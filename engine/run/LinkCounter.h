@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/RunSummary.h"
+#include "engine/SuggestedRows.h"
 #include "engine/Suggestion.h"
 
 namespace quillmere {
@@ -29,7 +30,7 @@ class LinkCounter {
     std::vector<std::pair<std::uint32_t, std::uint64_t>> perKeyword;  // by list position, only those linked
     std::vector<LinkRecord> records;                                  // in the order they were made
     std::optional<SuggestedFile> suggested;  // with suggestions: the file's hash
-    std::vector<Suggestion> suggestions;     // and what was considered in it
+    SuggestedRows suggestions;               // and what was considered in it
     // Clean mode, a page in another encoding (see FileTally).
     std::string encoding;
     bool leftAsItIs = false;
@@ -47,7 +48,7 @@ class LinkCounter {
   bool KeepsRecords() const { return keepRecords_; }
   bool KeepsSuggestions() const { return keepSuggestions_; }
   // With suggestions: the file's content hash and every occurrence considered in it.
-  void Suggest(std::string sha256, std::vector<Suggestion> rows);
+  void Suggest(std::string sha256, SuggestedRows rows);
 
   // `links` links of keyword `keyword` were inserted.
   void Add(std::uint32_t keyword, std::uint64_t links);
@@ -77,7 +78,7 @@ class LinkCounter {
   bool keepSuggestions_;
   std::vector<LinkRecord> records_;
   std::optional<SuggestedFile> suggested_;
-  std::vector<Suggestion> suggestions_;
+  SuggestedRows suggestions_;
   std::string encoding_;
   bool leftAsItIs_ = false;
   bool invalidBytes_ = false;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <sstream>
 
 #include "engine/EInOutError.h"
 #include "engine/RunReport.h"
+#include "engine/clean/CleanLinker.h"
+#include "engine/clean/SuggestionRows.h"
+#include "tests/support/RandomPage.h"
 #include "tests/support/TempFolder.h"
 
 namespace quillmere {
@@ -231,6 +236,51 @@ TEST(SuggestionFileTest, TheFileAppearsWholeOrNotAtAll) {
   } catch (const EInOutError& error) {
     EXPECT_NE(error.Where().find("missing.csv"), std::string::npos);
   }
+}
+
+// A run hands the writer its rows packed; written so, they must be the bytes their
+// Suggestions give, in either format: on random pages, with cells that need quotes or
+// a guard (in the file's name, keywords, URLs and contexts), and with rows longer than
+// the writer's buffer.
+TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
+  std::mt19937 random(20261216);
+  const std::vector<std::string> awkward = {"a, b", "\"quoted\"", "=sum", "-5", "+1", "@home", "x\ty", "line\nbreak"};
+  const std::string longUrl = "https://x.org/" + std::string(100000, 'u') + ",\"";
+  std::size_t rowsWritten = 0;
+  for (int round = 0; round < 200; ++round) {
+    ConversionJob job;
+    job.options.mode = LinkingMode::kClean;
+    job.options.ignoreCase = round % 3 == 0;
+    job.options.maxPerKeyword = round % 2;
+    job.keywords = support::RandomKeywords(random, 12);
+    job.keywords.push_back(awkward[static_cast<std::size_t>(round) % awkward.size()]);
+    job.urls = {"https://x.org/?a=1,b=\"2\"", "=cmd", "/plain"};
+    std::string page = support::RandomPage(random);
+    page += "<p>" + awkward[static_cast<std::size_t>(round) % awkward.size()] + ", -5 \"garden\" =sum</p>";
+    if (round == 0) job.urls.assign(3, longUrl);
+    CleanLinker linker(job);
+    linker.ConsiderAll(true);
+    std::string out;
+    linker.Link(page, "b, \"c\".html", static_cast<std::uint32_t>(round), SIZE_MAX, out);
+    const std::string name = round % 2 ? "=b, \"c\".htm" : "plain.htm";
+    const SuggestedRows packed = PackedSuggestionRows(linker.Text(), name, linker, job);
+    std::vector<Suggestion> rows;
+    packed.AppendTo(rows);
+    rowsWritten += rows.size();
+    LinkSuggestions settings;
+    settings.options = job.options;
+    const SuggestedFile file{name, std::string(64, 'e')};
+    for (const SuggestionFormat format : {SuggestionFormat::kCsv, SuggestionFormat::kJson}) {
+      std::ostringstream fromPacked, fromRows;
+      SuggestionWriter packedWriter(fromPacked, format, settings), rowsWriter(fromRows, format, settings);
+      packedWriter.AddFile(file, packed);
+      packedWriter.Finish();
+      rowsWriter.AddFile(file, rows);
+      rowsWriter.Finish();
+      ASSERT_EQ(fromPacked.str(), fromRows.str()) << page;
+    }
+  }
+  EXPECT_GT(rowsWritten, 0u);
 }
 
 TEST(SuggestionFileTest, TheReportsCsvGuardsItsCellsToo) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 namespace quillmere {
 namespace {
 
-std::vector<Suggestion> Rows(const std::string& page, const std::vector<std::string>& keywords) {
+std::vector<Suggestion> Rows(const std::string& page, const std::vector<std::string>& keywords,
+                             std::vector<std::string>* wholeTextContexts = nullptr) {
   ConversionJob job;
   job.keywords = keywords;
   job.urls = {"/u"};
@@ -20,6 +22,7 @@ std::vector<Suggestion> Rows(const std::string& page, const std::vector<std::str
   linker.ConsiderAll(true);
   std::string out;
   linker.Link(page, "page.html", 0, SIZE_MAX, out);
+  if (wholeTextContexts) *wholeTextContexts = WholeTextContexts(page, linker);
   return SuggestionRows(page, "page.htm", linker, job);
 }
 
@@ -31,6 +34,9 @@ TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
       {"<ul><li>one</li><li>garden</li></ul>two", "one garden two"},
       {"caf&eacute; &amp; garden &lt;3", "caf\xc3\xa9 & garden <3"},
       {"a\r\n\t  garden\nb", "a garden b"},
+      // Blanks inside long lines of plain text.
+      {"one two  three   four\tfive six \n seven eight garden nine ten  eleven \t twelve thirteen fourteen",
+       "ree four five six seven eight garden nine ten eleven twelve thirte"},
       // A comment parts nothing a reader sees.
       {"x<script>var garden = 1;</script>garden<!-- garden -->y", "x gardeny"},
       {"<h1>Title</h1>\n<p>garden</p><p>next</p>", "Title garden next"},
@@ -60,6 +66,38 @@ TEST(SuggestionRowsTest, LinesAndColumnsCountCharacters) {
   EXPECT_EQ(rows[0].url, "/u");
   EXPECT_NE(SuggestionId("page.htm", 1, 2, "a"), SuggestionId("page.htm", 1, 3, "a"));
   EXPECT_EQ(SuggestionId("page.htm", 1, 2, "a").size(), 17u);
+}
+
+// The contexts are made from the visible text near the occurrences only; they must be
+// those of the whole text, also where occurrences lie far apart, after long blanks or
+// many references (which shrink the text made before an occurrence), stray UTF-8
+// continuation bytes, or tags that part the text.
+TEST(SuggestionRowsTest, ContextsNearTheOccurrencesAreThoseOfTheWholeText) {
+  const std::vector<std::string> pieces = {
+      "garden", "garden", "seed", "word ", "words and more words ", " ", "   ", "\n\t\n", "&amp;", "&eacute;",
+      "&#233;", "&nosuch;", "&", "\xc3\xa9", "\x80", "\x80\x80\x80", "\xe2\x80\x94", "\xff", "<b>", "</b>",
+      "<p>", "</p>", "<br>", "<td>", "<!-- c -->", "<a href=/x>", "</a>", "<code>", "</code>", "<script>x</script>",
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string page;
+    const int count = 20 + static_cast<int>(random() % 400);
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t draw = random() % 100;
+      if (draw < 3) {
+        // A long stretch without occurrences: text, blanks, references or stray bytes.
+        const std::string filler[] = {"lorem ipsum dolor ", std::string(1, ' '), "&amp;", "\x80", "<p>x</p>\n"};
+        const std::string& one = filler[random() % 5];
+        for (std::uint32_t n = 10 + random() % 400; n > 0; --n) page += one;
+      } else {
+        page += pieces[random() % pieces.size()];
+      }
+    }
+    std::vector<std::string> whole;
+    const std::vector<Suggestion> rows = Rows(page, {"garden", "seed"}, &whole);
+    ASSERT_EQ(rows.size(), whole.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i].context, whole[i]) << round << " " << i;
+  }
 }
 
 }  // namespace
