@@ -24,9 +24,11 @@ namespace {
   std::abort();
 }
 
-// Whether the renderer may judge `page`: no control bytes but blanks and line ends, and
-// no line that begins (after blanks and block quote markers) with "<".
+// Whether the renderer may judge `page`: no control bytes but blanks and line ends, no
+// line that begins (after blanks and block quote markers) with "<", and no footnote
+// (cmark-gfm 0.29 drops text of a paragraph that repeats a footnote's definition).
 bool Judged(const std::string& page) {
+  if (page.find("[^") != std::string::npos) return false;
   bool lineStart = true;
   for (const char c : page) {
     const auto byte = static_cast<unsigned char>(c);
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quillmere::UnlinkMarkdown(out, back);
   if (back != page) Fail("unlinking did not give the page back");
   if (Link(job, out) != out) Fail("a second run changed the output");
-  // The judge and md4c part ways over control bytes (md4c keeps NUL apart, cmark-gfm
+  // The judge and md4c part ways over control bytes, footnotes (md4c keeps NUL apart, cmark-gfm
   // reads U+FFFD) and over raw HTML blocks that start after a lazy continuation line, where
   // cmark-gfm 0.29 opens an HTML block that md4c (and the CommonMark rules) read as
   // paragraph text; such pages are held to the promises above only.
