@@ -265,13 +265,7 @@ class Mapper : public HtmlVisitor {
 
 void MapPage(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart,
              bool withShaded) {
-  map.linkable.clear();
-  map.shaded.clear();
-  map.anchors.clear();
-  map.targets.clear();
-  map.lineEnds.clear();
-  map.hasBase = false;
-  map.baseHref = {};
+  map.Clear();
   Mapper mapper(page, options, map, withShaded);
   TokenizeHtml(page, mapper, heart);
   mapper.Finish();

@@ -59,6 +59,18 @@ struct PageMap {
   // Addresses a format could not point to in the page as written (a Markdown link's,
   // with its escapes read): the anchors' views point here.
   std::deque<std::string> held;
+
+  // Empties the map for the next page, keeping its vectors' room.
+  void Clear() {
+    linkable.clear();
+    anchors.clear();
+    targets.clear();
+    lineEnds.clear();
+    shaded.clear();
+    hasBase = false;
+    baseHref = {};
+    held.clear();
+  }
 };
 
 // Maps `page`; the views in `map` point into it. `heart`, when given, hears how far into

@@ -357,14 +357,7 @@ std::size_t FrontMatterEnd(std::string_view page) {
 
 void MapMarkdown(std::string_view page, const ConversionOptions& options, PageMap& map, Heartbeat* heart,
                  bool withShaded) {
-  map.linkable.clear();
-  map.shaded.clear();
-  map.anchors.clear();
-  map.targets.clear();
-  map.lineEnds.clear();
-  map.held.clear();
-  map.hasBase = false;
-  map.baseHref = {};
+  map.Clear();
   // md4c knows no front matter: it reads the page after it (and after a byte order mark,
   // which a renderer drops), so its offsets are the page's.
   std::size_t from = FrontMatterEnd(page);
