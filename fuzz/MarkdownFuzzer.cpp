@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ListLines.h"
 #include "engine/clean/CleanLinker.h"
 #include "engine/markdown/MarkdownFormat.h"
 #include "engine/markdown/MarkdownLink.h"
@@ -24,10 +25,15 @@ namespace {
   std::abort();
 }
 
-// Whether the renderer may judge `page`: no control bytes but blanks and line ends, no
-// line that begins (after blanks and block quote markers) with "<", and no footnote
-// (cmark-gfm 0.29 drops text of a paragraph that repeats a footnote's definition).
+// Whether the renderer may judge `page`: valid UTF-8 (cmark-gfm 0.29 tells whether a
+// "~" or "*" opens or closes by stepping back over the bytes before it, and over bytes
+// that are not UTF-8 it reaches the ")" of a link inserted before them, so it reads
+// punctuation where md4c reads a replacement character), no control bytes but blanks
+// and line ends, no line that begins (after blanks and block quote markers) with "<",
+// and no footnote (cmark-gfm 0.29 drops text of a paragraph that repeats a footnote's
+// definition).
 bool Judged(const std::string& page) {
+  if (quillmere::FirstLineNotUtf8({page}) != 0) return false;
   if (page.find("[^") != std::string::npos) return false;
   bool lineStart = true;
   for (const char c : page) {
