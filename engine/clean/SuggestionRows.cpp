@@ -425,6 +425,8 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
   IdHash fileHash;
   fileHash.Text(name);
   const std::vector<std::string>& forms = linker.Forms().Texts();
+  // Page names' addresses lead from the page's output, the same for all its rows.
+  const std::string output = linker.Pages() ? OutputName(name, job.options) : std::string();
   rows.Reserve(considered.size());
   // Lines and columns are counted on from one occurrence to the next.
   std::size_t at = 0, lineStart = 0;
@@ -457,7 +459,7 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
       const PageLinks& pages = *linker.Pages();
       form = pages.Site().keywords[occurrence.keyword - linker.FirstPageName()].text;
       const std::string address =
-          occurrence.page != kNoPage ? pages.Address(OutputName(name, job.options), occurrence.page) : std::string();
+          occurrence.page != kNoPage ? pages.Address(output, occurrence.page) : std::string();
       named = texts.size();
       namedSize = form.size();
       addressSize = address.size();
