@@ -103,10 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // tails, and no line holds an LF or exceeds the limit. A UTF-16 text (with its mark)
   // has its line feeds counted once it is UTF-8; a UTF-8 mark holds no line feed.
   const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+  // A text that is only a UTF-8 mark is empty.
+  const std::string_view body = std::string_view(text).substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
   std::size_t lineFeeds = 0;
-  for (char c : text) lineFeeds += c == '\n';
-  const bool endsInLineFeed = !text.empty() && text.back() == '\n';
-  if (!utf16 && lines.size() != lineFeeds + (text.empty() || endsInLineFeed ? 0 : 1)) Fail("wrong number of list lines");
+  for (char c : body) lineFeeds += c == '\n';
+  const bool endsInLineFeed = !body.empty() && body.back() == '\n';
+  if (!utf16 && lines.size() != lineFeeds + (body.empty() || endsInLineFeed ? 0 : 1)) Fail("wrong number of list lines");
   if (utf16 && quillmere::FirstLineNotUtf8(lines) != 0) Fail("a UTF-16 list gave a line that is not UTF-8");
   for (const std::string& line : lines) {
     if (line.size() > quillmere::kListLineLimit || line.find('\n') != std::string::npos) Fail("a list line breaks the rules");

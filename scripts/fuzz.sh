@@ -36,7 +36,8 @@ for target in engine mask clean tokenizer markdown; do
   grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|Done [0-9]+ runs" "$work/$target.log" || true
   if [ "$result" -ne 0 ]; then
     echo "The $target fuzzer failed (exit $result); its input is in fuzz-failures/:" >&2
-    grep -E "ERROR|differ|predicts|what\(\)|SUMMARY" "$work/$target.log" | head -n 5 >&2
+    # The line before libFuzzer's ERROR is what the target printed on failing.
+    grep -B 1 -E "ERROR|differ|predicts|what\(\)|SUMMARY" "$work/$target.log" | head -n 8 >&2
     status=1
   fi
 done
