@@ -63,6 +63,10 @@ void RunOutput::FileFinished(const quillmere::FileTally& file, std::span<const q
   if (progress_) progress_->FileFinished(file.file);
 }
 
+void RunOutput::PrepareSuggested(const quillmere::SuggestedFile& suggested, quillmere::SuggestedRows& rows) {
+  if (suggestions_) suggestions_->Prepare(suggested, rows);
+}
+
 void RunOutput::FileSuggested(const quillmere::FileTally&, const quillmere::SuggestedFile& suggested,
                               const quillmere::SuggestedRows& rows) {
   if (!suggestions_) return;

@@ -44,6 +44,7 @@ class RunOutput : public quillmere::RunReporter {
   void FileStarted(std::size_t file, std::uint64_t bytes) override;
   void FileProgress(std::size_t file, std::uint64_t bytesRead) override;
   void FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) override;
+  void PrepareSuggested(const quillmere::SuggestedFile& suggested, quillmere::SuggestedRows& rows) override;
   void FileSuggested(const quillmere::FileTally& file, const quillmere::SuggestedFile& suggested,
                      const quillmere::SuggestedRows& rows) override;
 

@@ -144,6 +144,10 @@ ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, 
   ThrowIfCancelled();
   file.bytesRead = context.BytesRead();
   file.links = counter.TakeFile();
+  if (file.output && file.links.suggested) {
+    file.links.suggested->name = job_.fileNames[i];
+    reporter_.PrepareSuggested(*file.links.suggested, file.links.suggestions);
+  }
   return file;
 }
 
@@ -184,7 +188,6 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   summary_.files.push_back(tally);
   std::lock_guard lock(reporterMutex_);
   if (file.links.suggested) {
-    file.links.suggested->name = tally.name;
     reporter_.FileSuggested(summary_.files.back(), *file.links.suggested, file.links.suggestions);
   }
   reporter_.FileFinished(summary_.files.back(), file.links.records);

@@ -40,6 +40,11 @@ class RunReporter {
   // A file's output is complete under its name, in list order. `links` holds each link
   // when the run keeps them (RunControl::keepLinks), and is empty otherwise.
   virtual void FileFinished(const FileTally& /*file*/, std::span<const LinkRecord> /*links*/) {}
+  // With RunControl::suggest, on the thread that converted the file, as soon as it is
+  // converted: files converted side by side call it at once and out of order, outside
+  // the lock that keeps the other calls apart. A reporter may make here what it will
+  // write of the rows (SuggestionWriter::Prepare), so that the threads share that work.
+  virtual void PrepareSuggested(const SuggestedFile& /*suggested*/, SuggestedRows& /*rows*/) {}
   // With RunControl::suggest, just before FileFinished: every occurrence the run
   // considered in the file, in page order, and the file with its content hash.
   virtual void FileSuggested(const FileTally& /*file*/, const SuggestedFile& /*suggested*/,

@@ -29,6 +29,9 @@ class Collecting : public RunReporter {
   void FileFinished(const FileTally& file, std::span<const LinkRecord> links) override {
     inner_.FileFinished(file, links);
   }
+  void PrepareSuggested(const SuggestedFile& suggested, SuggestedRows& rows) override {
+    inner_.PrepareSuggested(suggested, rows);
+  }
   void FileSuggested(const FileTally& file, const SuggestedFile& suggested, const SuggestedRows& rows) override {
     into_.files.push_back(suggested);
     rows.AppendTo(into_.rows);

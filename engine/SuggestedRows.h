@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,14 @@ class SuggestedRows {
     return std::string_view(texts_).substr(row.context, row.contextSize);
   }
 
+  // The rows' bytes as a suggestion file's writer made them ahead (SuggestionWriter::
+  // Prepare); empty until then.
+  std::string_view Prepared() const { return {prepared_.get(), preparedSize_}; }
+  void SetPrepared(std::unique_ptr<char[]> bytes, std::size_t size) {
+    prepared_ = std::move(bytes);
+    preparedSize_ = size;
+  }
+
   // The row as a Suggestion.
   Suggestion At(std::size_t index) const;
   // Every row as a Suggestion, appended to `rows`.
@@ -84,6 +93,8 @@ class SuggestedRows {
   std::span<const std::string> urls_;
   std::vector<Row> rows_;
   std::string texts_;
+  std::unique_ptr<char[]> prepared_;
+  std::size_t preparedSize_ = 0;
 };
 
 }  // namespace quillmere

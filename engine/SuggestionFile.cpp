@@ -575,6 +575,83 @@ void SuggestionWriter::AddFile(const SuggestedFile& file, std::span<const Sugges
   for (const Suggestion& row : rows) state.PutJson(row);
 }
 
+namespace {
+
+// A file's rows in CSV, written straight into memory. What every row of the file shares
+// is put together once: its file's cell, and per reason what follows the context (the
+// decision, the reason, the file's hash).
+class CsvRows {
+ public:
+  CsvRows(const SuggestedFile& file, const SuggestedRows& rows) : rows_(rows) {
+    AppendCsvCell(fileCell_, rows.File());
+    fileCell_ += ',';
+    for (std::size_t r = 0; r < tails_.size(); ++r) {
+      const auto reason = static_cast<SuggestionReason>(r);
+      tails_[r] = reason == SuggestionReason::kNone ? "link," : "skip,";
+      AppendCsvCell(tails_[r], SuggestionReasonName(reason));
+      tails_[r] += ',';
+      tails_[r] += file.sha256;
+      tails_[r] += "\r\n";
+    }
+  }
+
+  // The most bytes row `row` can take.
+  std::size_t Room(const SuggestedRows::Row& row) const {
+    return kSuggestionIdSize + 1 + fileCell_.size() + 4 * 21 + CsvCellRoom(rows_.Keyword(row).size()) +
+           CsvCellRoom(row.foundSize) + CsvCellRoom(rows_.Url(row).size()) + CsvCellRoom(row.contextSize) + 4 +
+           tails_[static_cast<std::size_t>(row.reason)].size();
+  }
+
+  // Writes row `row` at `at`, which has Room(row) bytes; returns where it ends.
+  char* Write(const SuggestedRows::Row& row, char* at) const {
+    FormatSuggestionId(row.id, at);  // letters and digits, never quoted
+    at += kSuggestionIdSize;
+    *at++ = ',';
+    at = Put(at, fileCell_);
+    at = Number(at, row.line);
+    at = Number(at, row.column);
+    at = Number(at, row.start);
+    at = Number(at, row.end);
+    at = WriteCsvCell(at, rows_.Keyword(row));
+    *at++ = ',';
+    at = WriteCsvCell(at, rows_.Found(row));
+    *at++ = ',';
+    at = WriteCsvCell(at, rows_.Url(row));
+    *at++ = ',';
+    at = WriteCsvCell(at, rows_.Context(row));
+    *at++ = ',';
+    return Put(at, tails_[static_cast<std::size_t>(row.reason)]);
+  }
+
+ private:
+  static char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+  static char* Number(char* at, std::uint64_t value) {
+    at = std::to_chars(at, at + 20, value).ptr;
+    *at = ',';
+    return at + 1;
+  }
+
+  const SuggestedRows& rows_;
+  std::string fileCell_;
+  std::array<std::string, kSuggestionReasons> tails_;
+};
+
+}  // namespace
+
+void SuggestionWriter::Prepare(const SuggestedFile& file, SuggestedRows& rows) const {
+  if (state_->format != SuggestionFormat::kCsv || rows.Empty()) return;
+  const CsvRows csv(file, rows);
+  std::size_t room = 0;
+  for (const SuggestedRows::Row& row : rows.Rows()) room += csv.Room(row);
+  auto bytes = std::make_unique_for_overwrite<char[]>(room);
+  char* at = bytes.get();
+  for (const SuggestedRows::Row& row : rows.Rows()) at = csv.Write(row, at);
+  rows.SetPrepared(std::move(bytes), static_cast<std::size_t>(at - bytes.get()));
+}
+
 void SuggestionWriter::AddFile(const SuggestedFile& file, const SuggestedRows& rows) {
   State& state = *state_;
   if (state.format == SuggestionFormat::kJson) {
@@ -583,63 +660,21 @@ void SuggestionWriter::AddFile(const SuggestedFile& file, const SuggestedRows& r
     for (std::size_t i = 0; i < rows.Size(); ++i) state.PutJson(rows.At(i));
     return;
   }
-  // What every row of the file shares is put together once: its file's cell, and per
-  // reason what follows the context (the decision, the reason, the file's hash).
-  std::string fileCell;
-  AppendCsvCell(fileCell, rows.File());
-  fileCell += ',';
-  std::array<std::string, kSuggestionReasons> tails;
-  for (std::size_t r = 0; r < tails.size(); ++r) {
-    const auto reason = static_cast<SuggestionReason>(r);
-    tails[r] = reason == SuggestionReason::kNone ? "link," : "skip,";
-    AppendCsvCell(tails[r], SuggestionReasonName(reason));
-    tails[r] += ',';
-    tails[r] += file.sha256;
-    tails[r] += "\r\n";
+  if (!rows.Prepared().empty()) {
+    state.Put(rows.Prepared());
+    return;
   }
-  auto put = [](char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-  };
-  auto number = [](char* at, std::uint64_t value) {
-    at = std::to_chars(at, at + 20, value).ptr;
-    *at = ',';
-    return at + 1;
-  };
+  const CsvRows csv(file, rows);
   for (std::size_t i = 0; i < rows.Size(); ++i) {
     const SuggestedRows::Row& row = rows.Rows()[i];
-    const std::string_view keyword = rows.Keyword(row), found = rows.Found(row), url = rows.Url(row),
-                           context = rows.Context(row);
-    const std::string& tail = tails[static_cast<std::size_t>(row.reason)];
-    const std::size_t room = kSuggestionIdSize + 1 + fileCell.size() + 4 * 21 + CsvCellRoom(keyword.size()) +
-                             CsvCellRoom(found.size()) + CsvCellRoom(url.size()) + CsvCellRoom(context.size()) + 4 +
-                             tail.size();
-    char* at = state.Room(room);
+    char* at = state.Room(csv.Room(row));
     if (at == nullptr) {
       // A row longer than a piece (a keyword of many kilobytes): the way of a Suggestion.
       const Suggestion whole = rows.At(i);
       AddFile(file, std::span(&whole, 1));
       continue;
     }
-    char* const begin = at;
-    FormatSuggestionId(row.id, at);  // letters and digits, never quoted
-    at += kSuggestionIdSize;
-    *at++ = ',';
-    at = put(at, fileCell);
-    at = number(at, row.line);
-    at = number(at, row.column);
-    at = number(at, row.start);
-    at = number(at, row.end);
-    at = WriteCsvCell(at, keyword);
-    *at++ = ',';
-    at = WriteCsvCell(at, found);
-    *at++ = ',';
-    at = WriteCsvCell(at, url);
-    *at++ = ',';
-    at = WriteCsvCell(at, context);
-    *at++ = ',';
-    at = put(at, tail);
-    state.used += static_cast<std::size_t>(at - begin);
+    state.used += static_cast<std::size_t>(csv.Write(row, at) - at);
   }
 }
 

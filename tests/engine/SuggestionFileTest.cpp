@@ -238,10 +238,10 @@ TEST(SuggestionFileTest, TheFileAppearsWholeOrNotAtAll) {
   }
 }
 
-// A run hands the writer its rows packed; written so, they must be the bytes their
-// Suggestions give, in either format: on random pages, with cells that need quotes or
-// a guard (in the file's name, keywords, URLs and contexts), and with rows longer than
-// the writer's buffer.
+// A run hands the writer its rows packed, their bytes made ahead or not; written so,
+// they must be the bytes their Suggestions give, in either format: on random pages,
+// with cells that need quotes or a guard (in the file's name, keywords, URLs and
+// contexts), and with rows longer than the writer's buffer.
 TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
   std::mt19937 random(20261216);
   const std::vector<std::string> awkward = {"a, b", "\"quoted\"", "=sum", "-5", "+1", "@home", "x\ty", "line\nbreak"};
@@ -271,13 +271,19 @@ TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
     settings.options = job.options;
     const SuggestedFile file{name, std::string(64, 'e')};
     for (const SuggestionFormat format : {SuggestionFormat::kCsv, SuggestionFormat::kJson}) {
-      std::ostringstream fromPacked, fromRows;
-      SuggestionWriter packedWriter(fromPacked, format, settings), rowsWriter(fromRows, format, settings);
+      std::ostringstream fromPacked, fromPrepared, fromRows;
+      SuggestionWriter packedWriter(fromPacked, format, settings), preparedWriter(fromPrepared, format, settings),
+          rowsWriter(fromRows, format, settings);
       packedWriter.AddFile(file, packed);
       packedWriter.Finish();
+      SuggestedRows prepared = PackedSuggestionRows(linker.Text(), name, linker, job);
+      preparedWriter.Prepare(file, prepared);
+      preparedWriter.AddFile(file, prepared);
+      preparedWriter.Finish();
       rowsWriter.AddFile(file, rows);
       rowsWriter.Finish();
       ASSERT_EQ(fromPacked.str(), fromRows.str()) << page;
+      ASSERT_EQ(fromPrepared.str(), fromRows.str()) << page;
     }
   }
   EXPECT_GT(rowsWritten, 0u);
