@@ -68,7 +68,10 @@ class Mapper : public HtmlVisitor {
   void OnText(std::size_t start, std::size_t end, HtmlTextKind kind) override {
     if (kind != HtmlTextKind::kData) return;
     if (anchorOpen_) map_.anchors.back().text.append(page_.substr(start, end - start));
-    if (templates_ > 0 || foreign_ > 0 || inHead_) return;
+    // "</" at the very end of a page is text only because nothing follows it: after an
+    // inserted link's end tag it would open a comment that swallows that tag.
+    if (end == page_.size() && end - start >= 2 && page_.substr(end - 2) == "</") end -= 2;
+    if (end == start || templates_ > 0 || foreign_ > 0 || inHead_) return;
     if (inAnchor_ || !skipped_.empty()) {
       if (withShaded_) {
         map_.shaded.push_back(

@@ -90,6 +90,9 @@ TEST(CleanLinkerTest, LinksOnlyTextAReaderSees) {
           {"<code>x<pre>y</code>garden</pre>garden", {"garden"}, "<code>x<pre>y</code>garden</pre>" + L("garden")},
           // ... and another element's end tag is ignored while a block stands open inside it.
           {"<kbd><pre>x</kbd>y</pre>garden</kbd>garden", {"garden"}, "<kbd><pre>x</kbd>y</pre>garden</kbd>" + L("garden")},
+          // "</" at the very end is text, but "</" before the link's end tag would not be.
+          {"our garden</", {"garden</", "garden"}, "our " + L("garden") + "</"},
+          {"garden <", {"garden <"}, L("garden <")},
       },
       Short());
 }
