@@ -9,6 +9,8 @@
 # forms and Unicode case (and legacy encodings, where the corpus has them).
 #
 #   bench/run.sh [CORPUS_DIR]     (default /tmp/quillmere-bench; made on first use)
+#   TABLES="review clean" bench/run.sh ...   only those tables, of: classic, common,
+#                                 shards, clean, forms, review, case, markdown, sites
 #
 # The default corpus is generated (bench/make_corpus); bench/real_corpus.sh DIR writes one
 # of real third-party pages with lists of their visible words, and
@@ -85,6 +87,9 @@ time_cpu_median() {
   echo "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "${middle}p") $(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")"
 }
 
+# Whether the table named $1 is asked for (all when TABLES is empty).
+want() { [ -z "${TABLES:-}" ] || [[ " $TABLES " == *" $1 "* ]]; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1fx", a / b }'; }
 ratio2() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'; }
@@ -104,12 +109,17 @@ site_mb=$(du -sm "$corpus/site" | cut -f1)
 echo "Corpus: $(ls "$corpus/site" | wc -l) files, ${site_mb} MB; $(nproc) cores; median of $runs runs;" \
   "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
-echo "| input | keywords | quillmere-cli | cp -r | user-space copy | cli / cp | cli / copy | reference | reference / cli | peak memory | output | cp -r of the output |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
-
 read -r cp_s _ < <(time_median cp -r "$corpus/site/." "$work/out")
 read -r copy_s _ < <(time_median "$copy" "$corpus/site" "$work/out")
 declare -A classic_s
+# The lists the corpus has (the multi-script one has none of 100,000 keywords).
+lists=()
+for n in 10 1000 10000 100000; do [ -f "$corpus/keywords-$n.txt" ] && lists+=("$n"); done
+largest=${lists[-1]}
+
+if want classic; then
+echo "| input | keywords | quillmere-cli | cp -r | user-space copy | cli / cp | cli / copy | reference | reference / cli | peak memory | output | cp -r of the output |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 # site_row LABEL N [OPTION...]: the classic mode over the site with keyword list N.
 site_row() {
   local label=$1 n=$2
@@ -125,10 +135,6 @@ site_row() {
   fi
   echo "| $label | $n | ${cli_s} s | ${cp_s} s | ${copy_s} s | $(ratio "$cli_s" "$cp_s") | $(ratio "$cli_s" "$copy_s") | $ref_cell | $ref_ratio | $(mb "$cli_kb") | ${out_mb} MB | ${out_cp_s} s |"
 }
-# The lists the corpus has (the multi-script one has none of 100,000 keywords).
-lists=()
-for n in 10 1000 10000 100000; do [ -f "$corpus/keywords-$n.txt" ] && lists+=("$n"); done
-largest=${lists[-1]}
 for n in "${lists[@]}"; do
   # After the warm-up run the compiled list comes from the cache.
   site_row site "$n"
@@ -153,7 +159,9 @@ for name in long-line long-line-10x; do
     "$corpus/$name" "$work/out")
   echo "| one ${size} MB line, $( [ "$name" = long-line ] && echo 200,000 || echo 2,000,000 ) links | 1 | ${line_s} s | ${cp_line} s | ${copy_line} s | $(ratio "$line_s" "$cp_line") | $(ratio "$line_s" "$copy_line") | - | - | $(mb "$line_kb") | $(du -sm "$work/out" | cut -f1) MB | - |"
 done
+fi
 
+if want common; then
 # Lists of the site's own most common words, markup words included ("a", "href",
 # "span", ...): every link the classic mode inserts holds some of them, so later
 # keywords are linked inside earlier links and the output multiplies. On the whole site
@@ -178,7 +186,9 @@ for n in 10 1000; do
   echo "| first $sample_pages pages ($(du -sm "$work/sample" | cut -f1) MB) | $n most common words | ${grow_s} s | $(mb "$grow_kb") | ${grow_mb} MB | ${grow_cp_s} s | $(ratio "$grow_s" "$grow_cp_s") |"
 done
 rm -rf "$work/out"
+fi
 
+if want shards; then
 # A run split into two shards run side by side by GNU parallel, against one run: the plan
 # (the counting pass alone), then the shards from it; the trees must be the same.
 shards="${SHARDS:-2}"
@@ -197,7 +207,9 @@ echo "|---|---|---|---|"
 echo "| one run (counting pass and conversion on $(nproc) threads) | ${one_s} s | $(mb "$one_kb") | 1.0x |"
 echo "| --write-plan: the counting pass alone | ${plan_s} s | $(mb "$plan_kb") | $(ratio "$plan_s" "$one_s") |"
 echo "| $shards shards from the plan under \`parallel -j $shards\` (same bytes as one run: $same) | ${shard_s} s | $(mb "$shard_kb") | $(ratio "$shard_s" "$one_s") |"
+fi
 
+if want clean; then
 # The clean mode on the same corpus and lists, default clean settings (one link per
 # keyword and file, whole words), both on all cores.
 echo
@@ -207,9 +219,11 @@ for n in "${lists[@]}"; do
   read -r clean_s clean_kb < <(time_median "$cli" --mode clean --seed 1 -k "$corpus/keywords-$n.txt" \
     -u "$corpus/urls.txt" "$corpus/site" "$work/out")
   links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
-  echo "| site | $n | ${classic_s[$n]} s | ${clean_s} s | $(ratio "$clean_s" "${classic_s[$n]}") | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
+  echo "| site | $n | ${classic_s[$n]:-"-"} s | ${clean_s} s | $( [ -n "${classic_s[$n]:-}" ] && ratio "$clean_s" "${classic_s[$n]}" || echo -) | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
 done
+fi
 
+if want forms; then
 # Written forms in clean mode: the list with its lines joined in pairs as variants (the
 # same forms, half the lines), with English plurals, and a plain run of a list holding
 # the plurals' forms as lines of their own, which is what the extra forms cost alone.
@@ -234,30 +248,35 @@ for n in 1000 10000; do
     "$corpus/site" "$work/out")
   echo "| $n ($(wc -l <"$work/forms.txt") with plurals) | ${plain_s} s | ${variants_s} s | ${plurals_s} s | ${forms_s} s | $(ratio "$plurals_s" "$forms_s") |"
 done
+fi
 
+if want review; then
 # Review before writing, default clean settings: --suggest beside a dry run of the same
 # job (both read and link every page and write nothing in the destination; --suggest
 # also writes every considered occurrence to a CSV file), and --apply of that unedited
 # file beside the run itself (both write the same bytes). Not with 100,000 keywords:
 # their suggestion file of the real pages holds millions of rows (2 GB), no list to read.
 echo
-echo "| keywords | dry run | --suggest | suggest / dry run | rows | run | --apply | apply / run |"
-echo "|---|---|---|---|---|---|---|---|"
+# Beside the wall times, the CPU time (user and system) of the first two.
+echo "| keywords | dry run | --suggest | suggest / dry run | dry run, CPU | --suggest, CPU | CPU ratio | rows | run | --apply | apply / run |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for n in 10 1000 10000; do
   list="$corpus/keywords-$n.txt"
-  read -r dry_s _ < <(time_median "$cli" --mode clean --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" \
+  read -r dry_s dry_cpu < <(time_cpu_median "$cli" --mode clean --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
-  read -r suggest_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
-    --suggest "$work/suggestions.csv" "$corpus/site" "$work/out")
+  read -r suggest_s suggest_cpu < <(time_cpu_median "$cli" --mode clean --seed 1 --batch bench -k "$list" \
+    -u "$corpus/urls.txt" --suggest "$work/suggestions.csv" "$corpus/site" "$work/out")
   rows=$(( $(wc -l <"$work/suggestions.csv") - 3 ))
   read -r run_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
   rm -rf "$work/run" && mv "$work/out" "$work/run"
   read -r apply_s _ < <(time_median "$cli" --apply "$work/suggestions.csv" "$corpus/site" "$work/out")
   diff -rq "$work/run" "$work/out" >/dev/null || echo "--apply of $n keywords wrote other bytes than the run" >&2
-  echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio "$suggest_s" "$dry_s") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
+  echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio2 "$suggest_s" "$dry_s") | ${dry_cpu} s | ${suggest_cpu} s | $(ratio2 "$suggest_cpu" "$dry_cpu") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
 done
+fi
 
+if want case; then
 # Unicode case in clean mode: the same runs without and with --ignore-case (on pages of
 # non-ASCII text the page is folded to its caseless form, then searched), and, when the
 # corpus has the same pages in legacy encodings (bench/multilingual_corpus.sh), the run
@@ -280,15 +299,21 @@ for n in "${lists[@]}"; do
   fi
   echo "| $n | ${plain_s} s | ${caseless_s} s | $(ratio2 "$caseless_s" "$plain_s") | ${plain_cpu} s | ${caseless_cpu} s | $(ratio2 "$caseless_cpu" "$plain_cpu") | $legacy_cell | $legacy_ratio | $plain_links / $caseless_links |"
 done
+fi
 
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
 
+if want markdown; then
 # Markdown in clean mode: Debian's .md files beside the same pages as HTML
 # (bench/markdown.sh, on MARKDOWN_CORPUS, default /tmp/quillmere-bench-markdown).
 echo
 BUILD_DIR="$build" RUNS="$runs" bench/markdown.sh "${MARKDOWN_CORPUS:-/tmp/quillmere-bench-markdown}"
+fi
 
+if want sites; then
 # Whole sites: trees against one folder, pages linked to each other, large trees.
 echo
 BUILD_DIR="$build" RUNS="$runs" bench/sites.sh "$corpus"
+fi
+
