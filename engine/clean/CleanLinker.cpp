@@ -1,6 +1,7 @@
 #include "engine/clean/CleanLinker.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -234,6 +235,7 @@ struct CleanLinker::Prepared {
   // ASCII percent-encoded as UTF-8; empty where the URL is ASCII.
   std::vector<std::string> encodedOpeningTags;
   std::unordered_map<std::string, std::vector<std::uint32_t>> urlsEndingIn;  // last segment -> URL lines
+  std::vector<std::uint32_t> emptyUrls;  // URL lines with nothing on them
   RenamedAddresses renamed;
   std::string tail;  // what follows the address in an opening tag
   std::string batch;  // the id the marks carry, where a format can say it
@@ -330,6 +332,7 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
       prepared->encodedOpeningTags.emplace_back();
     }
     prepared->urlsEndingIn[std::string(LastSegment(url))].push_back(u);
+    if (url.empty()) prepared->emptyUrls.push_back(u);
   }
   prepared->lineBreak = options.markLinks ? "<br" + marker + ">" : "<br>";
 
@@ -645,14 +648,24 @@ bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
 }
 
 void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
-  // URLs that would link the page to itself.
   outputName_ = outputName;
   thisPage_ = pages_ ? pages_->PageAt(outputName) : kNoPage;
-  // A tree run's page is named by its path; URLs are matched by the file's own name.
+  // URLs that would link the page to itself: those that end in its name (a tree run's
+  // page is named by its path; URLs are matched by the file's own name), and empty ones,
+  // as an empty href is the page's own address.
   const std::size_t slash = outputName.rfind('/');
   const auto own = prepared_->urlsEndingIn.find(
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
-  selfUrls_ = own == prepared_->urlsEndingIn.end() ? nullptr : &own->second;
+  const std::vector<std::uint32_t>& empty = prepared_->emptyUrls;
+  if (own == prepared_->urlsEndingIn.end()) {
+    selfUrls_ = empty.empty() ? nullptr : &empty;
+  } else if (empty.empty()) {
+    selfUrls_ = &own->second;
+  } else {
+    selfAndEmpty_.clear();
+    std::set_union(own->second.begin(), own->second.end(), empty.begin(), empty.end(), std::back_inserter(selfAndEmpty_));
+    selfUrls_ = &selfAndEmpty_;
+  }
   format_->Map(text_, prepared_->job.options, map_, heart, considering_);
   baseElsewhere_ = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
 }

@@ -208,7 +208,8 @@ class CleanLinker {
   std::unordered_map<std::string, Unwritable> unwritable_;  // by encoding
   const std::vector<bool>* notSearched_ = nullptr;  // per distinct keyword: unwritable here
   std::size_t untouched_ = 0;  // text before this holds the page's encoding declaration
-  const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that end in the page's name
+  const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that lead to the page itself, sorted
+  std::vector<std::uint32_t> selfAndEmpty_;              // where they are made of two kinds
   std::uint32_t fileState_ = 0;
   std::string_view outputName_;  // the page's path in the destination
   PageMap map_;

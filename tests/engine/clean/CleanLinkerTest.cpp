@@ -380,12 +380,17 @@ TEST(CleanLinkerTest, UrlChoice) {
             L("garden", "g") + " " + L("seeds", "s") + " compost");
   // No links to the page itself: a URL whose last segment is the output name.
   EXPECT_EQ(Clean("garden", {"garden"}, {"https://x.org/compost.html?x#y"}, options, "compost.html"), "garden");
+  // An empty URL line is the page's own address too.
+  EXPECT_EQ(Clean("garden seeds", {"garden", "seeds"}, {"", "s"}, options), "garden " + L("seeds", "s"));
   options.pairUrls = false;
   for (std::uint32_t state = 0; state < 50; ++state) {
     const std::string out = Clean("garden", {"garden"}, {"/a/compost.html", "/b/seeds.html"}, options, "compost.html", state * 7919);
     EXPECT_EQ(out, L("garden", "/b/seeds.html"));
+    EXPECT_EQ(Clean("garden", {"garden"}, {"", "/a/compost.html", "", "/b/seeds.html"}, options, "compost.html", state * 7919),
+              L("garden", "/b/seeds.html"));
   }
   EXPECT_EQ(Clean("garden", {"garden"}, {"compost.html", "/compost.html#top"}, options, "compost.html"), "garden");
+  EXPECT_EQ(Clean("garden", {"garden"}, {""}, options), "garden");
 }
 
 // Output with the marked links and line breaks taken out again.
