@@ -24,6 +24,9 @@ bool IsFolderFinding(const RunFinding& finding) {
   }
 }
 
+// What a run does as it should, said only beside a question asked for something else.
+bool IsNote(const RunFinding& finding) { return finding.kind == RunFinding::Kind::kMarkdownKeepsNames; }
+
 QString Advice(const std::vector<RunFinding>& findings) {
   for (const RunFinding& finding : findings) {
     if (finding.kind == RunFinding::Kind::kMarkupKeywords) {
@@ -96,7 +99,7 @@ bool ClearedToRun(const quillmere::ConversionJob& job, const std::string& filter
     if (!AskYesNoBox(QString::fromStdString(finding.message) + QStringLiteral("\n\nCreate it?"), {})) return false;
     CreateFolder(job.destinationFolder);
   }
-  if (!others.empty()) {
+  if (!std::all_of(others.begin(), others.end(), IsNote)) {
     const RunQuestion question = QuestionFor(others);
     if (!AskYesNoBox(question.text, question.advice)) return false;
   }

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@
 #include <thread>
 
 #include "HelpWindow.h"
+#include "LinkOptionsDialog.h"
 #include "RunProgressDialog.h"
 #include "ShellNamespaceModel.h"
 #include "TShellTreeView.h"
@@ -195,6 +197,9 @@ void RunWindowTest::checksBeforeARun_data() {
   QTest::newRow("no files and no destination: nothing made")
       << "no files, destination missing" << QMessageBox::Yes
       << QStringList{"none|1|No file in " + site + " matches the filter"} << QStringList{"-"};
+  QTest::newRow("Markdown files keeping their names: no question for that alone")
+      << "markdown" << QMessageBox::Yes << QStringList{"none|1|Operation Accomplished!"}
+      << QStringList{"a.html", "notes.md"};
   QTest::newRow("the one question, refused")
       << "outputs exist" << QMessageBox::No
       << QStringList{"question|2|Before this conversion:\n\n\u2022 1 file in the destination already exists"}
@@ -221,6 +226,19 @@ void RunWindowTest::checksBeforeARun() {
   }
   if (problem.startsWith(QStringLiteral("no files"))) Form1->Edit1->setText(QStringLiteral("*.none"));
   if (problem == QStringLiteral("outputs exist")) WriteFile(OnDesktop("out/a.html"), "older");
+  if (problem == QStringLiteral("markdown")) {
+    // A clean run over a page and a Markdown file, "Convert files to HTML" on.
+    WriteFile(OnDesktop("site/notes.md"), "# Notes\n\nQuillmere is here.\n");
+    Form1->Edit1->setText(QStringLiteral("*.htm;*.md"));
+    uitest::ModalHand hand([](QWidget* modal) {
+      auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->CleanMode->click();
+      dialog->OkButton->click();
+    });
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    QVERIFY(hand.Acted());
+  }
   const QByteArray before = ReadFile(OnDesktop("out/a.html"));
 
   const QList<uitest::SeenBox> seen = ClickStart(Form1, answer);
@@ -240,6 +258,9 @@ void RunWindowTest::checksBeforeARun() {
       const QString cause = box.section(QLatin1Char('|'), 2).section(QLatin1Char(':'), 0, 0);
       QVERIFY2(text.count(cause) <= 1, qPrintable(text));
     }
+  }
+  if (problem == QStringLiteral("markdown")) {
+    QVERIFY(ReadFile(OnDesktop("out/notes.md")).contains("[Quillmere](<http://example.com/q>"));
   }
   if (outputs == QStringList{"-"}) {
     QVERIFY(!QFileInfo::exists(OnDesktop("out")));
