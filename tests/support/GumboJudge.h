@@ -73,6 +73,8 @@ inline std::string TagNameAt(std::string_view page, std::size_t at) {
 // Gumbo has no scripting, so it parses noscript as markup where a browser (and we) read
 // raw text; Gumbo reads a copy of the page in which noscript tags are named noframes, an
 // element read as raw text in the same places (the names are as long, so offsets hold).
+// On a page that also holds noframes tags the copy would let one close the other, so
+// there the judging stops at the first noscript tag.
 //
 // Where Gumbo cannot judge, the judge looks only at the page before that point (Cut()):
 // - server-side blocks are our own rule (an HTML5 parser reads "<?" as a bogus comment
@@ -97,7 +99,9 @@ class GumboJudge {
                                       gumboPage_.begin());
     };
     for (std::string_view mark : {"<?", "<%", "<plaintext"}) cut_ = std::min(cut_, find(mark, 0));
+    const bool noframes = find("<noframes", 0) < gumboPage_.size() || find("</noframes", 0) < gumboPage_.size();
     for (std::string_view mark : {"<noscript", "</noscript"}) {
+      if (noframes) cut_ = std::min(cut_, find(mark, 0));
       for (std::size_t at = find(mark, 0); at < gumboPage_.size(); at = find(mark, at + mark.size())) {
         gumboPage_.replace(at + mark.size() - 8, 8, "noframes");
       }
