@@ -646,6 +646,10 @@ void SuggestionWriter::Prepare(const SuggestedFile& file, SuggestedRows& rows) c
   const CsvRows csv(file, rows);
   std::size_t room = 0;
   for (const SuggestedRows::Row& row : rows.Rows()) room += csv.Room(row);
+  // A huge page's rows are left to AddFile, which writes them a piece at a time, so that
+  // no file's suggestions are held twice over in memory.
+  constexpr std::size_t kPreparedLimit = std::size_t{32} << 20;
+  if (room > kPreparedLimit) return;
   auto bytes = std::make_unique_for_overwrite<char[]>(room);
   char* at = bytes.get();
   for (const SuggestedRows::Row& row : rows.Rows()) at = csv.Write(row, at);

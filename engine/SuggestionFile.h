@@ -64,8 +64,9 @@ class SuggestionWriter {
   // the bytes Prepare made of them, if it did.
   void AddFile(const SuggestedFile& file, const SuggestedRows& rows);
   // Makes the bytes of `rows` ahead, on any thread, while files before them are still
-  // being written (CSV; JSON leaves them to AddFile). It reads only the file's format,
-  // so threads may call it at once, beside the writer's other calls.
+  // being written (CSV, and not for a huge page's rows; AddFile writes the others). It
+  // reads only the file's format, so threads may call it at once, beside the writer's
+  // other calls.
   void Prepare(const SuggestedFile& file, SuggestedRows& rows) const;
   // Writes what comes after the rows; call once, after the last file. Throws
   // EInOutError when the file cannot be written.

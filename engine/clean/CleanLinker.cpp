@@ -1,9 +1,9 @@
 #include "engine/clean/CleanLinker.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <unordered_map>
 

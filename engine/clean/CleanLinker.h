@@ -209,7 +209,7 @@ class CleanLinker {
   const std::vector<bool>* notSearched_ = nullptr;  // per distinct keyword: unwritable here
   std::size_t untouched_ = 0;  // text before this holds the page's encoding declaration
   const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that lead to the page itself, sorted
-  std::vector<std::uint32_t> selfAndEmpty_;              // where they are made of two kinds
+  std::vector<std::uint32_t> selfAndEmpty_;              // both kinds of them, when the page has both
   std::uint32_t fileState_ = 0;
   std::string_view outputName_;  // the page's path in the destination
   PageMap map_;
