@@ -77,6 +77,8 @@ TEST(TextFilesTest, ARunNeverWritesAFileThatIsNotText) {
     job.keywords = support::RandomKeywords(rng, 6);
     job.urls = {"http://a/", "http://b/"};
     job.seed = static_cast<std::uint32_t>(rng());
+    // The run and the one it is compared with stamp one batch, whenever they start.
+    if (job.options.mode == LinkingMode::kClean) job.batch = "text-files";
     const bool inPlace = rng() % 3 == 0;
     const bool dryRun = rng() % 3 == 0;
     job.destinationFolder = inPlace ? job.sourceFolder : temp / "dst";
