@@ -653,7 +653,8 @@ void SuggestionWriter::Prepare(const SuggestedFile& file, SuggestedRows& rows) c
   auto bytes = std::make_unique_for_overwrite<char[]>(room);
   char* at = bytes.get();
   for (const SuggestedRows::Row& row : rows.Rows()) at = csv.Write(row, at);
-  rows.SetPrepared(std::move(bytes), static_cast<std::size_t>(at - bytes.get()));
+  const auto size = static_cast<std::size_t>(at - bytes.get());
+  rows.SetPrepared(std::move(bytes), size);
 }
 
 void SuggestionWriter::AddFile(const SuggestedFile& file, const SuggestedRows& rows) {
