@@ -219,7 +219,9 @@ for n in "${lists[@]}"; do
   read -r clean_s clean_kb < <(time_median "$cli" --mode clean --seed 1 -k "$corpus/keywords-$n.txt" \
     -u "$corpus/urls.txt" "$corpus/site" "$work/out")
   links=$(cat "$work/out"/* | grep -o 'data-quillmere' | wc -l)
-  echo "| site | $n | ${classic_s[$n]:-"-"} s | ${clean_s} s | $( [ -n "${classic_s[$n]:-}" ] && ratio "$clean_s" "${classic_s[$n]}" || echo -) | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
+  classic_cell="-"; classic_ratio="-"  # the classic table not run
+  if [ -n "${classic_s[$n]:-}" ]; then classic_cell="${classic_s[$n]} s"; classic_ratio=$(ratio "$clean_s" "${classic_s[$n]}"); fi
+  echo "| site | $n | $classic_cell | ${clean_s} s | $classic_ratio | $(ratio "$clean_s" "$cp_s") | $(mb "$clean_kb") | $(du -sm "$work/out" | cut -f1) MB | $links |"
 done
 fi
 
