@@ -15,9 +15,11 @@
 
 namespace quillmere::markdown_judge {
 
-inline std::string Render(std::string_view page) {
+// The HTML the renderer makes of `page`; without footnotes on request (the benchmark's
+// pages are rendered so).
+inline std::string Render(std::string_view page, bool footnotes = true) {
   cmark_gfm_core_extensions_ensure_registered();
-  const int options = CMARK_OPT_FOOTNOTES | CMARK_OPT_UNSAFE;
+  const int options = (footnotes ? CMARK_OPT_FOOTNOTES : 0) | CMARK_OPT_UNSAFE;
   cmark_parser* parser = cmark_parser_new(options);
   for (const char* name : {"table", "strikethrough", "autolink"}) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
