@@ -1,6 +1,6 @@
 #include "engine/base/MarkdownName.h"
 
-#include <cctype>
+#include "engine/base/Text.h"
 
 namespace quillmere {
 namespace {
@@ -9,7 +9,7 @@ bool EndsCaseless(std::string_view name, std::string_view end) {
   if (name.size() <= end.size()) return false;  // ".md" alone is a hidden file's name
   const std::string_view tail = name.substr(name.size() - end.size());
   for (std::size_t i = 0; i < end.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != end[i]) return false;
+    if (LowerAscii(tail[i]) != end[i]) return false;
   }
   return name[name.size() - end.size() - 1] != '/';
 }

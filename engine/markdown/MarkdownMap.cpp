@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Text.h"
+
 namespace quillmere {
 namespace {
 
@@ -247,7 +249,7 @@ class Mapper {
       std::size_t at = lt + (closing ? 2 : 1);
       std::string name;
       while (at < html.size() && IsNameCharacter(html[at]) && name.size() < 16) {
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at])));
+        name += LowerAscii(html[at]);
         ++at;
       }
       if (name.empty() || (at < html.size() && IsNameCharacter(html[at]))) continue;
