@@ -1,13 +1,28 @@
 #include "engine/SuggestedRows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/RunSummary.h"
 
 namespace quillmere {
 
 void FormatSuggestionId(std::uint64_t hash, char* out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   out[0] = 'q';
+#if defined(__SSE2__)
+  // All sixteen digits at once: the hash's bytes, highest first, each parted into its
+  // two halves in order, and each half made a digit ("a".."f" lie 39 past "0" + 10).
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(hash)));
+  const __m128i low = _mm_set1_epi8(0x0F);
+  const __m128i halves =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(39));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters));
+#else
+  static constexpr char kDigits[] = "0123456789abcdef";
   for (int i = 0; i < 16; ++i) out[1 + i] = kDigits[(hash >> (60 - 4 * i)) & 15];
+#endif
 }
 
 std::string_view SuggestedRows::Url(const Row& row) const {

@@ -1,6 +1,5 @@
 #include "engine/base/CsvCells.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -29,8 +28,6 @@ bool HasByte(std::uint64_t word, unsigned char byte) {
   return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
 }
 
-bool QuotedFor(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
-
 // Sixteen or eight bytes at a time: a suggestion file holds millions of cells, few of
 // them quoted.
 bool NeedsQuotes(std::string_view text) {
@@ -46,12 +43,24 @@ bool NeedsQuotes(std::string_view text) {
     if (_mm_movemask_epi8(hits) != 0) return true;
   }
 #endif
+  const auto quoted = [](std::uint64_t word) {
+    return HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n');
+  };
+  std::uint64_t word;
   for (; end - at >= 8; at += 8) {
-    std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
-    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
+    if (quoted(word)) return true;
   }
-  return std::any_of(at, end, QuotedFor);
+  if (at == end) return false;
+  // The last few bytes: the eight that end the cell when it has them (some looked at
+  // again), else the cell's bytes with zeros after them, which no quote needs.
+  if (text.size() >= 8) {
+    std::memcpy(&word, end - 8, sizeof word);
+  } else {
+    word = 0;
+    std::memcpy(&word, at, static_cast<std::size_t>(end - at));
+  }
+  return quoted(word);
 }
 
 char* Put(char* at, std::string_view text) {

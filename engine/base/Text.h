@@ -19,7 +19,7 @@ std::size_t Pos(std::string_view pattern, std::string_view text, std::size_t sta
 std::string LowerAscii(std::string_view text);
 
 // `c` with "A".."Z" mapped onto "a".."z".
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends code point `c` to `out` in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

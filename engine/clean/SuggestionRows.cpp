@@ -69,17 +69,20 @@ std::size_t PlainEnd(std::string_view page, std::size_t from, std::size_t to) {
   std::size_t plain = from;
   bool afterSpace = true;  // a space cannot start it
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a line of text is mostly plain.
+  // Sixteen bytes at a time: a line of text is mostly plain. Most runs are shorter than
+  // that, so a run's last bytes are read with the page's next ones, which then stop it.
   const __m128i below = _mm_set1_epi8(0x21), above = _mm_set1_epi8(0x7E), amp = _mm_set1_epi8('&'),
                 space = _mm_set1_epi8(' ');
-  for (; to - plain >= 16; plain += 16) {
+  for (; plain < to && page.size() - plain >= 16; plain += 16) {
+    const unsigned beyond = to - plain >= 16 ? 0u : 0xFFFFu << (to - plain);
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + plain));
     // Signed: bytes from 0x80 are below 0x21.
     const __m128i printable = _mm_andnot_si128(
         _mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpgt_epi8(bytes, above)), _mm_set1_epi8(-1));
     const unsigned good = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, amp), printable)));
     const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
-    const unsigned stop = (~good & ~spaces & 0xFFFFu) | (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u)));
+    const unsigned stop =
+        ((~good & ~spaces & 0xFFFFu) | (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u))) | beyond) & 0xFFFFu;
     if (stop != 0) return plain + static_cast<std::size_t>(__builtin_ctz(stop));
     afterSpace = (spaces >> 15) != 0;
   }
@@ -97,45 +100,52 @@ std::size_t PlainEnd(std::string_view page, std::size_t from, std::size_t to) {
   return plain;
 }
 
-bool IsInline(std::string_view name) {
-  // Lower-cased in place: no inline element has a longer name.
-  char lower[8];
-  if (name.size() > sizeof lower) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) lower[i] = LowerAscii(name[i]);
-  const std::string_view low(lower, name.size());
-  switch (low.size()) {
-    case 1:
-      return low == "a" || low == "b" || low == "i" || low == "q" || low == "s" || low == "u";
-    case 2:
-      return low == "em" || low == "tt";
-    case 3:
-      return low == "bdi" || low == "bdo" || low == "big" || low == "dfn" || low == "kbd" || low == "sub" ||
-             low == "sup" || low == "var" || low == "wbr";
-    case 4:
-      return low == "abbr" || low == "cite" || low == "code" || low == "data" || low == "font" || low == "mark" ||
-             low == "nobr" || low == "samp" || low == "span" || low == "time";
-    case 5:
-      return low == "small";
-    case 6:
-      return low == "strike" || low == "strong";
+// Up to eight bytes of a name, lower-cased, as one number (the first byte lowest), so
+// that a name is told by one comparison.
+constexpr std::uint64_t NameKey(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(LowerAscii(name[i]))) << (8 * i);
+  }
+  return key;
+}
+
+// Whether the element of the name with key `key` (NameKey; names up to eight bytes) is
+// an inline one, which does not part the words on either side.
+bool IsInline(std::uint64_t key) {
+  switch (key) {
+    case NameKey("a"): case NameKey("b"): case NameKey("i"): case NameKey("q"): case NameKey("s"):
+    case NameKey("u"): case NameKey("em"): case NameKey("tt"): case NameKey("bdi"): case NameKey("bdo"):
+    case NameKey("big"): case NameKey("dfn"): case NameKey("kbd"): case NameKey("sub"): case NameKey("sup"):
+    case NameKey("var"): case NameKey("wbr"): case NameKey("abbr"): case NameKey("cite"):
+    case NameKey("code"): case NameKey("data"): case NameKey("font"): case NameKey("mark"):
+    case NameKey("nobr"): case NameKey("samp"): case NameKey("span"): case NameKey("time"):
+    case NameKey("small"): case NameKey("strike"): case NameKey("strong"):
+      return true;
     default:
       return false;
   }
 }
 
+bool IsNameByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 // Whether the markup between two text runs parts the words on either side: a tag other
 // than an inline one (a line break, a paragraph, a cell...) does.
 bool GapParts(std::string_view gap) {
-  for (std::size_t at = gap.find('<'); at != std::string_view::npos; at = gap.find('<', at + 1)) {
-    std::size_t i = at + 1;
-    if (i < gap.size() && gap[i] == '/') ++i;
-    std::size_t end = i;
-    while (end < gap.size() && ((gap[end] >= 'a' && gap[end] <= 'z') || (gap[end] >= 'A' && gap[end] <= 'Z') ||
-                                (gap[end] >= '0' && gap[end] <= '9'))) {
-      ++end;
+  const char* at = gap.data();
+  const char* const end = at + gap.size();
+  while ((at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr) {
+    ++at;
+    if (at < end && *at == '/') ++at;
+    // The name's key (NameKey) is made as it is read.
+    const char* const name = at;
+    std::uint64_t key = 0;
+    for (unsigned shift = 0; at < end && IsNameByte(*at); ++at, shift += 8) {
+      if (shift < 64) key |= static_cast<std::uint64_t>(static_cast<unsigned char>(LowerAscii(*at))) << shift;
     }
-    if (end == i) continue;  // a comment, a doctype: nothing a reader sees
-    if (!IsInline(gap.substr(i, end - i))) return true;
+    if (at == name) continue;  // a comment, a doctype: nothing a reader sees
+    // No inline element has a name longer than eight bytes.
+    if (at - name > 8 || !IsInline(key)) return true;
   }
   return false;
 }
@@ -159,7 +169,9 @@ class VisibleText {
   VisibleText(std::string_view page, const std::vector<PageMap::Range>& runs, const std::vector<std::size_t>& offsets,
               std::string& text, bool whole)
       : page_(page), runs_(runs), offsets_(offsets), text_(text) {
-    text_.clear();
+    // Written a byte at a time through size_ into room made ahead, and cut to size at
+    // the end: most of the text comes in pieces of a few bytes.
+    text_.resize(std::min<std::size_t>(page.size(), 4096) + kRoom);
     at_.reserve(offsets.size());
     const std::size_t kAfter = 4 * kContextCharacters + 64;
     // Text bytes of the runs before each run, and of the runs from run `from` up to the
@@ -183,7 +195,7 @@ class VisibleText {
       // The page's first text is often blanks between the tags of its head: start at the
       // beginning when it is near.
       if (r == 0 && runBytes(0) < 16 * kLookBack) first = 0;
-      pieces_.push_back({text_.size(), 0, k_, first == 0});
+      pieces_.push_back({size_, 0, k_, first == 0});
       r = first;
       const std::size_t pieceK = k_;
       // As the whole text ends: one run more once the text after the last offset is long
@@ -191,19 +203,20 @@ class VisibleText {
       std::size_t after = 0;
       for (; r < runs.size() && after < kAfter; ++r) {
         if (k_ == offsets.size()) {
-          after = text_.size() - at_.back();
-        } else if (!whole && k_ > pieceK && text_.size() - at_.back() >= kAfter && nextRun() > r &&
+          after = size_ - at_.back();
+        } else if (!whole && k_ > pieceK && size_ - at_.back() >= kAfter && nextRun() > r &&
                    runBytes(r) >= 2 * kLookBack) {
           break;
         }
-        Append(r, r > 0 && text_.size() > pieces_.back().start);
+        Append(r, r > 0 && size_ > pieces_.back().start);
       }
       if (r == runs.size()) break;
-      pieces_.back().end = text_.size();
+      pieces_.back().end = size_;
     }
-    while (at_.size() < offsets.size()) at_.push_back(text_.size());
-    pieces_.back().end = text_.size();
+    while (at_.size() < offsets.size()) at_.push_back(size_);
+    pieces_.back().end = size_;
     pieces_.back().last = true;
+    text_.resize(size_);
   }
 
   // Where up to kContextCharacters characters before page offset `start`, the text to
@@ -259,51 +272,71 @@ class VisibleText {
     bool last = false;        // it ends where the whole text does
   };
 
+  // Room kept past size_, so that a piece of a run rarely has to make more.
+  static constexpr std::size_t kRoom = 64;
+
+  void MakeRoom(std::size_t bytes) {
+    if (text_.size() - size_ < bytes + kRoom) text_.resize(std::max(2 * text_.size(), size_ + bytes + kRoom));
+  }
+  void Put(const char* bytes, std::size_t size) {
+    MakeRoom(size);
+    std::memcpy(text_.data() + size_, bytes, size);
+    size_ += size;
+  }
+  void PutSpace() {
+    MakeRoom(1);
+    text_[size_++] = ' ';
+  }
+  // Offsets up to `offset` fall where the text has come to.
+  void Reach(std::size_t offset) {
+    for (; k_ < offsets_.size() && offsets_[k_] <= offset; ++k_) at_.push_back(size_);
+  }
+
   // Appends run r, after a space if `spaced` and markup parts it from the one before.
   void Append(std::size_t r, bool spaced) {
     const std::string_view page = page_;
     const std::vector<std::size_t>& offsets = offsets_;
-    auto reach = [&](std::size_t offset) {
-      while (k_ < offsets.size() && offsets[k_] <= offset) {
-        at_.push_back(text_.size());
-        ++k_;
-      }
-    };
-    if (spaced && text_.back() != ' ' && GapParts(page.substr(runs_[r - 1].end, runs_[r].start - runs_[r - 1].end))) {
-      text_ += ' ';
+    if (spaced && text_[size_ - 1] != ' ' && GapParts(page.substr(runs_[r - 1].end, runs_[r].start - runs_[r - 1].end))) {
+      PutSpace();
     }
     for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
       // Plain ASCII goes over as it is, offsets and all; so does a single space after it.
       const std::size_t plain = PlainEnd(page, from, to);
       if (plain > from) {
         for (; k_ < offsets.size() && offsets[k_] < plain; ++k_) {
-          at_.push_back(text_.size() + (offsets[k_] - std::min(offsets[k_], from)));
+          at_.push_back(size_ + (offsets[k_] - std::min(offsets[k_], from)));
         }
-        text_.append(page.substr(from, plain - from));
+        Put(page.data() + from, plain - from);
         from = plain;
         continue;
       }
-      reach(from);
+      Reach(from);
       const auto b = static_cast<unsigned char>(page[from]);
       if (b == '&') {
         const CharacterReference reference = ReadCharacterReference(page, from, to);
         if (reference.end != 0) {
-          AppendUtf8(text_, reference.character);
+          std::string character;
+          AppendUtf8(character, reference.character);
+          Put(character.data(), character.size());
           from = reference.end;
           continue;
         }
       }
-      if (b <= 0x20 || b == 0x7F) {
-        if (text_.size() > pieces_.back().start && text_.back() != ' ') text_ += ' ';
-        ++from;
+      if (IsBlank(b)) {
+        // A run of blanks is one space (none at the piece's start or after a space);
+        // the offsets among them fall after it, as the next step reaches them.
+        if (size_ > pieces_.back().start && text_[size_ - 1] != ' ') PutSpace();
+        for (++from; from < to && IsBlank(static_cast<unsigned char>(page[from]));) ++from;
         continue;
       }
       const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
-      text_.append(page.substr(from, length));
+      Put(page.data() + from, length);
       from += length;
     }
-    reach(runs_[r].end);
+    Reach(runs_[r].end);
   }
+
+  static bool IsBlank(unsigned char b) { return b <= 0x20 || b == 0x7F; }
 
   std::string_view page_;
   const std::vector<PageMap::Range>& runs_;
@@ -311,6 +344,7 @@ class VisibleText {
   std::vector<std::size_t> at_;  // per offset: where it falls in text_
   std::vector<Piece> pieces_;
   std::string& text_;
+  std::size_t size_ = 0;   // the bytes of text_ made so far
   std::size_t k_ = 0;      // the next offset to reach
   std::size_t hint_ = 0;   // the offset the last start was
   std::size_t piece_ = 0;  // the piece of that offset

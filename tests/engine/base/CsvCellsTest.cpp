@@ -45,6 +45,25 @@ TEST(CsvCellsTest, CellsASpreadsheetWouldRunAreGuardedAndReadBackAsTheyWere) {
   }
 }
 
+// The cells are looked at many bytes at a time: a byte that needs quotes is found
+// wherever it lies, in cells of every length.
+TEST(CsvCellsTest, AByteThatNeedsQuotesIsFoundAnywhereInACell) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    std::string row;
+    AppendCsvCell(row, std::string(size, 'x'));
+    EXPECT_EQ(row, std::string(size, 'x'));
+    for (const char special : {',', '"', '\r', '\n'}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'x');
+        text[at] = special;
+        row.clear();
+        AppendCsvCell(row, text);
+        ASSERT_TRUE(row.size() >= 2 && row.front() == '"' && row.back() == '"') << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(CsvCellsTest, RecordsEndWithAnyLineEndAndMayUseAnotherSeparator) {
   CsvReader reader("a,\"b\nc\",d\r\ne;f\n\ng\r\"h\"\"\",\"i\"j,\"\"");
   std::vector<std::string_view> cells;

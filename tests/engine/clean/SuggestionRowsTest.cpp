@@ -8,6 +8,8 @@
 #include <climits>
 #include <random>
 
+#include "engine/SuggestedRows.h"
+
 namespace quillmere {
 namespace {
 
@@ -41,6 +43,11 @@ TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
       {"x<script>var garden = 1;</script>garden<!-- garden -->y", "x gardeny"},
       {"<h1>Title</h1>\n<p>garden</p><p>next</p>", "Title garden next"},
       {"<a href=/x>seen</a> garden", "seen garden"},
+      // Inline elements join the words on either side, whatever the name's case; others,
+      // with names short, long or holding digits, part them.
+      {"x<SPAN>garden</Span>y<STRONG>z</strong>", "xgardenyz"},
+      {"x<blockquote>garden</blockquote>y<h2>z</h2>", "x garden y z"},
+      {"x<strongest>garden<spanx>y</spanx>", "x garden y"},
       // Thirty characters either side, never half of one.
       {before40 + " garden", [&] { std::string s; for (int i = 0; i < 29; ++i) s += e; return s + " garden"; }()},
       {"garden " + std::string(40, 'y'), "garden " + std::string(29, 'y')},
@@ -66,6 +73,12 @@ TEST(SuggestionRowsTest, LinesAndColumnsCountCharacters) {
   EXPECT_EQ(rows[0].url, "/u");
   EXPECT_NE(SuggestionId("page.htm", 1, 2, "a"), SuggestionId("page.htm", 1, 3, "a"));
   EXPECT_EQ(SuggestionId("page.htm", 1, 2, "a").size(), 17u);
+  for (const auto& [hash, id] : {std::pair<std::uint64_t, std::string>{0x0123456789ABCDEFULL, "q0123456789abcdef"},
+                                 {0xFEDCBA9876543210ULL, "qfedcba9876543210"}, {0, "q0000000000000000"}}) {
+    char written[kSuggestionIdSize];
+    FormatSuggestionId(hash, written);
+    EXPECT_EQ(std::string(written, sizeof written), id);
+  }
 }
 
 // The contexts are made from the visible text near the occurrences only; they must be
