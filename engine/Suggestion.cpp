@@ -35,11 +35,12 @@ std::string_view SuggestionReasonName(SuggestionReason reason) {
 }
 
 std::optional<SuggestionReason> ParseSuggestionReason(std::string_view name) {
+  // Mostly written as this program writes it, so that is looked for first.
   for (const auto& [value, known] : kNames) {
-    if (known.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) same = LowerAscii(known[i]) == LowerAscii(name[i]);
-    if (same) return value;
+    if (known == name) return value;
+  }
+  for (const auto& [value, known] : kNames) {
+    if (SameAsciiLetters(known, name)) return value;
   }
   return std::nullopt;
 }

@@ -231,10 +231,9 @@ std::string Dump(const nlohmann::ordered_json& json) {
 }
 
 bool ParseDecision(std::string_view text, bool& link) {
-  const std::string lower = LowerAscii(text);
-  if (lower == "link") {
+  if (SameAsciiLetters(text, "link")) {
     link = true;
-  } else if (lower == "skip") {
+  } else if (SameAsciiLetters(text, "skip")) {
     link = false;
   } else {
     return false;
@@ -333,14 +332,16 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
       lastIndex = known->second;
     }
     if (s.files[lastIndex].sha256 != sha256) Refuse(where() + ": another sha256 than the rows before it give " + lastFile);
-    Suggestion row;
-    if (!ParseNumber(Trim(at(startColumn)), row.start) || !ParseNumber(Trim(at(endColumn)), row.end) ||
-        row.end <= row.start) {
+    std::uint64_t start = 0, end = 0;
+    if (!ParseNumber(Trim(at(startColumn)), start) || !ParseNumber(Trim(at(endColumn)), end) || end <= start) {
       Refuse(where() + ": start and end must be byte offsets, start before end");
     }
     const std::optional<SuggestionReason> reason = ParseSuggestionReason(Trim(at(reasonColumn)));
     if (!reason) Refuse(where() + ": unknown reason \"" + std::string(at(reasonColumn)) + "\"");
     if (linksOnly && !link) continue;
+    Suggestion row;
+    row.start = start;
+    row.end = end;
     row.id = Trim(at(idColumn));
     row.file = file;
     // Only shown: a person may leave them out.
@@ -348,7 +349,8 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
     if (!ParseNumber(Trim(at(columnColumn)), row.column)) row.column = 0;
     row.keyword = at(keywordColumn);
     row.found = at(foundColumn);
-    row.url = Trim(at(urlColumn));
+    // As the run wrote it: a URL line's blanks are its own.
+    row.url = at(urlColumn);
     row.context = at(contextColumn);
     row.link = link;
     row.reason = *reason;

@@ -6,8 +6,9 @@
 // their names (its own read from its start, the others' random): then no link leads to
 // the page itself either. Considering every occurrence for a review changes nothing, and
 // the rows it marks link, written as chosen links, give the run's bytes (links between
-// pages too); outside a site, the suggestion rows' contexts, made from the visible text
-// near the occurrences, are those of the page's whole visible text.
+// pages too), and written in a suggestion file's CSV they read back as they were;
+// outside a site, the suggestion rows' contexts, made from the visible text near the
+// occurrences, are those of the page's whole visible text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <tuple>
 
+#include "engine/SuggestionFile.h"
 #include "engine/base/SitePath.h"
 #include "engine/clean/CleanLinker.h"
 #include "engine/clean/EncodedPage.h"
@@ -170,6 +174,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   linker.Link(page, output, state, SIZE_MAX, considered);
   if (considered != once) Fail("considering every occurrence changed the output");
   const std::vector<Suggestion> rows = SuggestionRows(linker.Text(), output, linker, job);
+  // The rows, written in a suggestion file's CSV the way a run writes them and read back,
+  // are what they were (cells of any bytes, quoted, guarded against formulas).
+  {
+    LinkSuggestions settings;
+    settings.options.mode = LinkingMode::kClean;
+    std::ostringstream csv;
+    SuggestionWriter suggestions(csv, SuggestionFormat::kCsv, settings);
+    SuggestedRows packed = PackedSuggestionRows(linker.Text(), output, linker, job);
+    const SuggestedFile file{output, ""};
+    if (output.size() % 2 == 0) suggestions.Prepare(file, packed);
+    suggestions.AddFile(file, packed);
+    suggestions.Finish();
+    const std::vector<Suggestion> back = ParseSuggestions(csv.str(), SuggestionFormat::kCsv).rows;
+    if (back.size() != rows.size()) Fail("the suggestion file read back holds another number of rows");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Suggestion& a = rows[i];
+      const Suggestion& b = back[i];
+      if (std::tie(a.id, a.file, a.line, a.column, a.start, a.end, a.keyword, a.found, a.url, a.context, a.link,
+                   a.reason) != std::tie(b.id, b.file, b.line, b.column, b.start, b.end, b.keyword, b.found, b.url,
+                                         b.context, b.link, b.reason)) {
+        Fail("a suggestion row read back from the file differs from the row written");
+      }
+    }
+  }
   linker.ConsiderAll(false);
   std::vector<CleanLinker::Chosen> chosen;
   for (const Suggestion& row : rows) {

@@ -98,10 +98,66 @@ std::string_view UnguardCsvCell(std::string_view cell) {
   return cell;
 }
 
+std::size_t CsvReader::CellEnd(std::size_t from) const {
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  const auto ends = [this](char c) { return c == separator_ || c == '\r' || c == '\n'; };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a suggestion file holds millions of cells.
+  const __m128i separator = _mm_set1_epi8(separator_), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; size - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, separator),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (from < size && !ends(text[from])) ++from;
+  return from;
+}
+
+bool CsvReader::NextPlain(std::vector<std::string_view>& cells) {
+#if defined(__SSE2__)
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  const __m128i separator = _mm_set1_epi8(separator_), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                quote = _mm_set1_epi8('"');
+  std::size_t cell = at_;
+  for (std::size_t block = at_; size - block >= 16; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
+    const auto mask = [&bytes](__m128i byte) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
+    };
+    const unsigned ends = mask(cr) | mask(lf);
+    // The bits before the line's end, if it is in this block.
+    const unsigned before = ends == 0 ? 0xFFFFu : (1u << __builtin_ctz(ends)) - 1;
+    if ((mask(quote) & before) != 0) return false;
+    for (unsigned separators = mask(separator) & before; separators != 0; separators &= separators - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(separators));
+      cells.push_back(text_.substr(cell, at - cell));
+      cell = at + 1;
+    }
+    if (ends != 0) {
+      const std::size_t end = block + static_cast<std::size_t>(__builtin_ctz(ends));
+      cells.push_back(text_.substr(cell, end - cell));
+      at_ = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+      return true;
+    }
+  }
+#endif
+  // The text's last bytes, or no vector instructions: the general way.
+  cells.clear();
+  return false;
+}
+
 bool CsvReader::Next(std::vector<std::string_view>& cells) {
   cells.clear();
   if (at_ >= text_.size()) return false;
   ++record_;
+  // Most records hold no quote at all: their cells are read in one pass.
+  if (NextPlain(cells)) return true;
+  cells.clear();
   // A cell is a view into the text unless its quotes had to be undoubled (or bytes
   // follow its closing quote); those are put together in unquoted_, and their views made
   // once the record is read, when the pool no longer moves.
@@ -116,16 +172,6 @@ bool CsvReader::Next(std::vector<std::string_view>& cells) {
     }
     return unquoted_[cell.pooled];
   };
-  // Where the line that at_ is on ends (a quoted cell may hold line ends of its own).
-  const char* const text = text_.data();
-  auto lineEnd = [&](std::size_t from) {
-    const void* lf = std::memchr(text + from, '\n', text_.size() - from);
-    std::size_t end = lf == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text);
-    const void* cr = std::memchr(text + from, '\r', end - from);
-    if (cr != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(cr) - text);
-    return end;
-  };
-  std::size_t line = lineEnd(at_);
   while (true) {
     Cell cell{at_, 0, std::string::npos};
     const bool quoted = at_ < text_.size() && text_[at_] == '"';
@@ -150,10 +196,7 @@ bool CsvReader::Next(std::vector<std::string_view>& cells) {
       }
     }
     // Unquoted bytes, or what follows a quoted part up to the separator or line end.
-    if (quoted) line = lineEnd(at_);
-    const void* separator = std::memchr(text + at_, separator_, line - at_);
-    const std::size_t stop =
-        separator == nullptr ? line : static_cast<std::size_t>(static_cast<const char*>(separator) - text);
+    const std::size_t stop = CellEnd(at_);
     if (!quoted) {
       cell.length = stop - cell.start;
     } else if (stop > at_) {

@@ -38,6 +38,13 @@ class CsvReader {
   std::size_t Record() const { return record_; }
 
  private:
+  // Where the cell that goes on at `from` ends: its separator, the line end, or the end.
+  std::size_t CellEnd(std::size_t from) const;
+  // Reads the record at at_ into `cells` if no quote comes before its line end and that
+  // end lies in whole blocks of sixteen bytes from at_ (not among the text's last few
+  // bytes); false, with at_ unmoved, otherwise.
+  bool NextPlain(std::vector<std::string_view>& cells);
+
   std::string_view text_;
   char separator_;
   std::size_t at_ = 0;

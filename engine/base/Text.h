@@ -21,6 +21,15 @@ std::string LowerAscii(std::string_view text);
 // `c` with "A".."Z" mapped onto "a".."z".
 constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Whether `a` and `b` are the same bytes once "A".."Z" are mapped onto "a".."z".
+constexpr bool SameAsciiLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 // Appends code point `c` to `out` in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 

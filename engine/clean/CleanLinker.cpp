@@ -836,11 +836,17 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
   MapFor(outputName, heart ? &mapping : nullptr);
   considering_ = considering;
   // Where a reader sees text, with why no link goes there by itself.
+  // Both kinds of run come in page order, so merging them mostly leaves nothing to sort.
   std::vector<PageMap::Shaded> text;
   text.reserve(map_.linkable.size() + map_.shaded.size());
-  for (const PageMap::Range& run : map_.linkable) text.push_back({run.start, run.end, SuggestionReason::kNone});
-  text.insert(text.end(), map_.shaded.begin(), map_.shaded.end());
-  std::sort(text.begin(), text.end(), [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; });
+  std::size_t k = 0;
+  for (const PageMap::Range& run : map_.linkable) {
+    for (; k < map_.shaded.size() && map_.shaded[k].start < run.start; ++k) text.push_back(map_.shaded[k]);
+    text.push_back({run.start, run.end, SuggestionReason::kNone});
+  }
+  text.insert(text.end(), map_.shaded.begin() + static_cast<std::ptrdiff_t>(k), map_.shaded.end());
+  const auto byStart = [](const PageMap::Shaded& a, const PageMap::Shaded& b) { return a.start < b.start; };
+  if (!std::is_sorted(text.begin(), text.end(), byStart)) std::sort(text.begin(), text.end(), byStart);
   std::size_t previousEnd = 0;
   // The chosen places count in the file's bytes; a decoded page is checked and linked in
   // its text.

@@ -42,7 +42,8 @@ LinkSuggestions Sample() {
   row.end = 46;
   row.keyword = "garden";
   row.found = "Garden";
-  row.url = "https://x.org/?a=1&b=2";
+  // A URL line's blanks are part of it, as the run writes it.
+  row.url = " https://x.org/?a=1&b=2\t";
   row.context = "our Garden, \"seeds\"";
   row.link = true;
   s.rows.push_back(row);
