@@ -68,7 +68,7 @@ struct Suggestion {
 // A file the suggestions were made for.
 struct SuggestedFile {
   std::string name;    // as in the job
-  std::string sha256;  // of its bytes then, 64 lower-case hexadecimal digits; empty: not known (not checked)
+  std::string hash;  // of its bytes then (ContentHash.h); empty: not known (not checked)
 };
 
 // The suggestions of one run: the settings they were made with (what applying them

@@ -27,9 +27,20 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kMagic = "quillmere-suggestions";
-constexpr int kVersion = 1;
+// The version written. Version 1 kept each file's SHA-256 ("sha256"); it is still read,
+// and its files checked against that hash.
+constexpr int kVersion = 2;
 const std::vector<std::string_view> kColumns = {"id",      "file", "line", "column",  "start",    "end",   "keyword",
-                                                "found",   "url",  "context", "decision", "reason", "sha256"};
+                                                "found",   "url",  "context", "decision", "reason", "xxh128"};
+
+// The name of the files' hash in a file of version `version`, and the kind of that hash.
+std::string_view HashName(int version) { return version == 1 ? "sha256" : "xxh128"; }
+ContentHashKind HashKind(int version) { return version == 1 ? ContentHashKind::kSha256 : ContentHashKind::kXxh128; }
+
+std::string HashForm(int version) {
+  return std::string(HashName(version)) + " must be " + std::to_string(ContentHash({}, HashKind(version)).size()) +
+         " lower-case hexadecimal digits";
+}
 
 [[noreturn]] void Refuse(const std::string& why) { throw EInOutError(EINVAL, why); }
 
@@ -194,7 +205,7 @@ void AppendNumber(std::string& out, std::uint64_t value) {
   out.append(digits, end);
 }
 
-void AppendRowCsv(std::string& out, const Suggestion& row, std::string_view sha256) {
+void AppendRowCsv(std::string& out, const Suggestion& row, std::string_view hash) {
   auto cell = [&out](std::string_view text) {
     AppendCsvCell(out, text);
     out += ',';
@@ -215,7 +226,7 @@ void AppendRowCsv(std::string& out, const Suggestion& row, std::string_view sha2
   cell(row.context);
   out += row.link ? "link," : "skip,";
   cell(SuggestionReasonName(row.reason));
-  out += sha256;
+  out += hash;
   out += "\r\n";
 }
 
@@ -252,10 +263,12 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a spreadsheet's byte order mark
   // Some spreadsheets save with ";" or a tab between cells: the first line tells.
   char separator = ',';
-  const std::string magic = std::string(kMagic) + " " + std::to_string(kVersion);
-  if (text.substr(0, magic.size()) == magic && text.size() > magic.size()) {
-    const char next = text[magic.size()];
-    if (next == ';' || next == '\t') separator = next;
+  const auto magic = [](int version) { return std::string(kMagic) + " " + std::to_string(version); };
+  for (const int version : {1, kVersion}) {
+    if (text.substr(0, magic(version).size()) == magic(version) && text.size() > magic(version).size()) {
+      const char next = text[magic(version).size()];
+      if (next == ';' || next == '\t') separator = next;
+    }
   }
   CsvReader reader(text, separator);
   std::vector<std::string_view> cells;
@@ -272,11 +285,18 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
     return false;
   };
   LinkSuggestions s = Empty();
-  if (!nextRecord() || Trim(cells[0]) != magic) {
-    if (!cells.empty() && Trim(cells[0]).substr(0, kMagic.size()) == kMagic) {
-      Refuse("the suggestion file is of format \"" + std::string(cells[0]) + "\"; this program reads \"" + magic + "\"");
+  int version = 0;
+  if (nextRecord()) {
+    for (const int known : {1, kVersion}) {
+      if (Trim(cells[0]) == magic(known)) version = known;
     }
-    Refuse("not a suggestion file (it does not start with \"" + magic + "\")");
+  }
+  if (version == 0) {
+    if (!cells.empty() && Trim(cells[0]).substr(0, kMagic.size()) == kMagic) {
+      Refuse("the suggestion file is of format \"" + std::string(cells[0]) + "\"; this program reads \"" +
+             magic(kVersion) + "\" and \"" + magic(1) + "\"");
+    }
+    Refuse("not a suggestion file (it does not start with \"" + magic(kVersion) + "\")");
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const std::string_view cell = UnguardCsvCell(cells[c]);
@@ -300,7 +320,7 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
   };
   const std::size_t idColumn = column("id", true), fileColumn = column("file", true), startColumn = column("start", true),
                     endColumn = column("end", true), foundColumn = column("found", true), urlColumn = column("url", true),
-                    decisionColumn = column("decision", true), shaColumn = column("sha256", true),
+                    decisionColumn = column("decision", true), hashColumn = column(std::string(HashName(version)).c_str(), true),
                     lineColumn = column("line", false), columnColumn = column("column", false),
                     keywordColumn = column("keyword", false), contextColumn = column("context", false),
                     reasonColumn = column("reason", false);
@@ -319,19 +339,20 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
     const std::string_view file = at(fileColumn);
     if (file.empty()) Refuse(where() + ": no file");
     // A person's row may leave its file's hash out: nothing is checked then.
-    const std::string_view sha256 = Trim(at(shaColumn));
-    const bool sameFile = !s.files.empty() && file == lastFile && s.files[lastIndex].sha256 == sha256;
-    if (!sameFile && !sha256.empty() && !IsContentHash(sha256)) {
-      Refuse(where() + ": sha256 must be 64 lower-case hexadecimal digits, or nothing");
-    }
-    // Rows of one file mostly come together.
-    if (s.files.empty() || file != lastFile) {
+    // Rows of one file mostly come together, each with its file's hash.
+    const std::string_view hash = Trim(at(hashColumn));
+    if (s.files.empty() || file != lastFile || s.files[lastIndex].hash != hash) {
+      if (!hash.empty() && !IsContentHash(hash, HashKind(version))) {
+        Refuse(where() + ": " + HashForm(version) + ", or nothing");
+      }
       const auto [known, added] = fileOf.try_emplace(std::string(file), s.files.size());
-      if (added) s.files.push_back({std::string(file), std::string(sha256)});
+      if (added) s.files.push_back({std::string(file), std::string(hash)});
       lastFile = file;
       lastIndex = known->second;
+      if (s.files[lastIndex].hash != hash) {
+        Refuse(where() + ": another " + std::string(HashName(version)) + " than the rows before it give " + lastFile);
+      }
     }
-    if (s.files[lastIndex].sha256 != sha256) Refuse(where() + ": another sha256 than the rows before it give " + lastFile);
     std::uint64_t start = 0, end = 0;
     if (!ParseNumber(Trim(at(startColumn)), start) || !ParseNumber(Trim(at(endColumn)), end) || end <= start) {
       Refuse(where() + ": start and end must be byte offsets, start before end");
@@ -369,9 +390,12 @@ LinkSuggestions ParseJson(std::string_view text, bool linksOnly) {
   if (!json.is_object() || json.value("format", "") != kMagic) {
     Refuse("not a suggestion file (no \"format\": \"" + std::string(kMagic) + "\")");
   }
-  if (!json.contains("version") || json["version"] != kVersion) {
-    Refuse("the suggestion file is of another version; this program reads version " + std::to_string(kVersion));
+  if (!json.contains("version") || (json["version"] != kVersion && json["version"] != 1)) {
+    Refuse("the suggestion file is of another version; this program reads versions " + std::to_string(kVersion) +
+           " and 1");
   }
+  const int version = json["version"].get<int>();
+  const std::string hashName(HashName(version));
   LinkSuggestions s = Empty();
   const nlohmann::json& settings = json.value("settings", nlohmann::json::object());
   if (!settings.is_object()) Refuse("\"settings\" must be an object");
@@ -406,11 +430,11 @@ LinkSuggestions ParseJson(std::string_view text, bool linksOnly) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const nlohmann::json& file = files[i];
     const std::string where = "file " + std::to_string(i + 1);
-    if (!file.is_object() || !file.contains("name") || !file["name"].is_string() || !file.contains("sha256") ||
-        !file["sha256"].is_string() || !IsContentHash(file["sha256"].get<std::string>())) {
-      Refuse(where + ": expected {\"name\": ..., \"sha256\": 64 lower-case hexadecimal digits}");
+    if (!file.is_object() || !file.contains("name") || !file["name"].is_string() || !file.contains(hashName) ||
+        !file[hashName].is_string() || !IsContentHash(file[hashName].get<std::string>(), HashKind(version))) {
+      Refuse(where + ": expected {\"name\": ..., \"" + hashName + "\": ...}, where " + HashForm(version));
     }
-    s.files.push_back({file["name"].get<std::string>(), file["sha256"].get<std::string>()});
+    s.files.push_back({file["name"].get<std::string>(), file[hashName].get<std::string>()});
   }
   const nlohmann::json& rows = json.value("rows", nlohmann::json::array());
   if (!rows.is_array()) Refuse("\"rows\" must be a list");
@@ -568,12 +592,12 @@ void SuggestionWriter::AddFile(const SuggestedFile& file, std::span<const Sugges
     std::string line;
     for (const Suggestion& row : rows) {
       line.clear();
-      AppendRowCsv(line, row, file.sha256);
+      AppendRowCsv(line, row, file.hash);
       state.Put(line);
     }
     return;
   }
-  if (!file.sha256.empty()) state.files.push_back({{"name", file.name}, {"sha256", file.sha256}});
+  if (!file.hash.empty()) state.files.push_back({{"name", file.name}, {std::string(HashName(kVersion)), file.hash}});
   for (const Suggestion& row : rows) state.PutJson(row);
 }
 
@@ -592,7 +616,7 @@ class CsvRows {
       tails_[r] = reason == SuggestionReason::kNone ? "link," : "skip,";
       AppendCsvCell(tails_[r], SuggestionReasonName(reason));
       tails_[r] += ',';
-      tails_[r] += file.sha256;
+      tails_[r] += file.hash;
       tails_[r] += "\r\n";
     }
   }

@@ -4,17 +4,18 @@
 // person has edited it.
 //
 // CSV (RFC 4180, CR LF line ends, the bytes of the pages as they are):
-//   quillmere-suggestions 1,seed=S,batch=ID,filter=MASKS,KEY=VALUE,...   (the settings)
+//   quillmere-suggestions 2,seed=S,batch=ID,filter=MASKS,KEY=VALUE,...   (the settings)
 //   (an empty line)
-//   id,file,line,column,start,end,keyword,found,url,context,decision,reason,sha256
-//   one row per occurrence; decision is "link" or "skip"; sha256 is its file's hash
+//   id,file,line,column,start,end,keyword,found,url,context,decision,reason,xxh128
+//   one row per occurrence; decision is "link" or "skip"; xxh128 is its file's hash
+//   (ContentHash.h). Version 1, still read, named the hash sha256 and kept SHA-256.
 // A cell that begins with "=", "+", "-", "@", a tab or a carriage return is written
 // with a "'" before it, so that a spreadsheet does not take it for a formula; reading
 // takes that "'" away again. Rows may come in any order and be deleted; empty lines are
 // skipped.
 //
-// JSON: {"format": "quillmere-suggestions", "version": 1, "settings": {...},
-//        "files": [{"name", "sha256"}], "rows": [{"id", "file", "line", "column",
+// JSON: {"format": "quillmere-suggestions", "version": 2, "settings": {...},
+//        "files": [{"name", "xxh128"}], "rows": [{"id", "file", "line", "column",
 //        "start", "end", "keyword", "found", "url", "context", "decision", "reason"}]}
 // JSON holds UTF-8 text: bytes of another encoding are written as U+FFFD.
 

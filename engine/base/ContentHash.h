@@ -1,15 +1,23 @@
 #pragma once
 // The content hash a suggestion file keeps of each source file, so that a file changed
-// since is known: SHA-256 of its bytes, as 64 lower-case hexadecimal digits.
+// since is known: XXH3-128 of its bytes, as 32 lower-case hexadecimal digits (the way
+// xxh128sum prints it). Files of earlier versions keep SHA-256 (64 digits), which is
+// still checked as such.
 
 #include <string>
 #include <string_view>
 
 namespace quillmere {
 
-std::string ContentHash(std::string_view bytes);
+enum class ContentHashKind { kXxh128, kSha256 };
 
-// Whether `text` has the form of a content hash (64 lower-case hexadecimal digits).
-bool IsContentHash(std::string_view text);
+// The hash of `bytes`, of kind `kind`.
+std::string ContentHash(std::string_view bytes, ContentHashKind kind = ContentHashKind::kXxh128);
+
+// Whether `text` has the form of a hash of kind `kind` (its digits, lower-case).
+bool IsContentHash(std::string_view text, ContentHashKind kind);
+
+// The kind of hash `hash` is (by its length), for checking bytes against it.
+ContentHashKind ContentHashKindOf(std::string_view hash);
 
 }  // namespace quillmere

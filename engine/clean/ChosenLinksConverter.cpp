@@ -72,7 +72,7 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
     const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
     // Rows are offsets into the bytes they were made from; other bytes get no link at all.
     const auto hash = owner_.hashes_.find(name);
-    if (hash != owner_.hashes_.end() && ContentHash(page) != hash->second) {
+    if (hash != owner_.hashes_.end() && ContentHash(page, ContentHashKindOf(hash->second)) != hash->second) {
       context.Refuse("changed since the suggestions were made");
       context.Read(page.size());
       return nullptr;
@@ -135,7 +135,7 @@ ChosenLinksConverter::ChosenLinksConverter(const ConversionJob& job, const std::
       fileLimit_(RunMemoryBudget(job) / 6),
       rows_(LinkRowsByFile(*job.chosenLinks)) {
   for (const SuggestedFile& file : job.chosenLinks->files) {
-    if (!file.sha256.empty()) hashes_.emplace(file.name, file.sha256);
+    if (!file.hash.empty()) hashes_.emplace(file.name, file.hash);
   }
   for (std::uint32_t k = 0; k < job.keywords.size(); ++k) keywordOf_.emplace(job.keywords[k], k);
   for (std::uint32_t u = 0; u < job.urls.size(); ++u) urlOf_.emplace(job.urls[u], u);

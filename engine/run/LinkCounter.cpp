@@ -25,8 +25,8 @@ void LinkCounter::BeginFile() {
   pageLinks_.clear();
 }
 
-void LinkCounter::Suggest(std::string sha256, SuggestedRows rows) {
-  suggested_ = SuggestedFile{{}, std::move(sha256)};
+void LinkCounter::Suggest(std::string hash, SuggestedRows rows) {
+  suggested_ = SuggestedFile{{}, std::move(hash)};
   suggestions_ = std::move(rows);
 }
 

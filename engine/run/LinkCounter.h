@@ -48,7 +48,7 @@ class LinkCounter {
   bool KeepsRecords() const { return keepRecords_; }
   bool KeepsSuggestions() const { return keepSuggestions_; }
   // With suggestions: the file's content hash and every occurrence considered in it.
-  void Suggest(std::string sha256, SuggestedRows rows);
+  void Suggest(std::string hash, SuggestedRows rows);
 
   // `links` links of keyword `keyword` were inserted.
   void Add(std::uint32_t keyword, std::uint64_t links);

@@ -14,6 +14,7 @@
 
 #include "engine/EInOutError.h"
 #include "engine/SuggestionFile.h"
+#include "engine/base/ContentHash.h"
 #include "engine/clean/Unlinker.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
@@ -283,6 +284,25 @@ TEST_F(ReviewRunTest, AChangedSourceIsRefusedByNameAndTheOthersAreWritten) {
   EXPECT_EQ(summary.refused[1].name, "b.htm");
   EXPECT_EQ(summary.end, RunSummary::End::kFinished);
   EXPECT_EQ(FolderBytes(temp_ / "apply"), (std::map<std::string, std::string>{{"c.htm", "<p>no keyword</p>"}}));
+}
+
+// A suggestion file of the earlier version keeps each file's SHA-256: the pages are
+// checked against that.
+TEST_F(ReviewRunTest, FilesOfTheEarlierVersionAreCheckedAgainstTheirSha256) {
+  Page("a.htm", "<p>garden seeds</p>");
+  Page("b.htm", "<p>more garden</p>");
+  job_.keywords = {"garden"};
+  job_.urls = {"/g"};
+  LinkSuggestions suggestions = Suggest();
+  for (SuggestedFile& file : suggestions.files) {
+    EXPECT_TRUE(IsContentHash(file.hash, ContentHashKind::kXxh128)) << file.hash;
+    file.hash = ContentHash(ReadFile(temp_ / ("src/" + file.name)), ContentHashKind::kSha256);
+  }
+  WriteFile(temp_ / "src/b.htm", "<p>more Garden</p>");  // edited since
+  const RunSummary summary = ApplyInto(suggestions, "apply");
+  ASSERT_EQ(summary.refused.size(), 1u);
+  EXPECT_EQ(summary.refused[0].name, "b.htm");
+  EXPECT_NE(ReadFile(temp_ / "apply/a.htm").find("href=\"/g\""), std::string::npos);
 }
 
 TEST_F(ReviewRunTest, ARowThatDoesNotFitItsFileIsNamed) {

@@ -31,8 +31,8 @@ LinkSuggestions Sample() {
   s.filter = "*.htm;*.html";
   s.seed = 4294967295u;
   s.batch = "20261216T151000Z-s4294967295";
-  const std::string hash(64, 'a');
-  s.files = {{"a.htm", hash}, {"blog/b, \"c\".htm", std::string(64, 'b')}, {"empty.htm", std::string(64, 'c')}};
+  const std::string hash(32, 'a');
+  s.files = {{"a.htm", hash}, {"blog/b, \"c\".htm", std::string(32, 'b')}, {"empty.htm", std::string(32, 'c')}};
   Suggestion row;
   row.id = "q0123456789abcdef";
   row.file = "a.htm";
@@ -89,11 +89,11 @@ TEST(SuggestionFileTest, EitherFormatReadsBackAsWritten) {
     const std::size_t files = format == SuggestionFormat::kCsv ? 2 : 3;
     ASSERT_EQ(back.files.size(), files);
     for (std::size_t f = 0; f < files; ++f) EXPECT_EQ(back.files[f].name, sample.files[f].name);
-    EXPECT_EQ(back.files[1].sha256, sample.files[1].sha256);
+    EXPECT_EQ(back.files[1].hash, sample.files[1].hash);
   }
   const std::string csv = FormatSuggestions(sample, SuggestionFormat::kCsv);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "quillmere-suggestions 1,seed=4294967295,batch=20261216T151000Z-s4294967295,filter=*.htm;*.html,html=no,"
+            "quillmere-suggestions 2,seed=4294967295,batch=20261216T151000Z-s4294967295,filter=*.htm;*.html,html=no,"
             "new-window=no,hide-status=no,body-only=no,line-breaks=yes,whole-words=yes,ignore-case=no,max-per-keyword=2,"
             "max-per-url=0,max-per-file=0,pair-urls=no,\"skip-elements=h1,nav\",nofollow=no,mark=yes,variants=no,"
             "plurals=en,recursive=yes,copy-others=no,exclude=drafts,\"exclude=old, stuff\"");
@@ -137,7 +137,8 @@ TEST(SuggestionFileTest, TheSettingsOfLinksBetweenPagesReadBack) {
 TEST(SuggestionFileTest, ACsvFileReadsBackAfterASpreadsheetSavedIt) {
   // A byte order mark, ";" between cells, LF line ends, every row padded to the
   // table's width, the columns in another order with one of the user's own, rows
-  // sorted another way, and a decision typed in capitals.
+  // sorted another way, and a decision typed in capitals; and of the earlier version,
+  // which kept SHA-256.
   const std::string hash(64, 'a');
   const std::string text =
       "\xEF\xBB\xBFquillmere-suggestions 1;seed=7;batch=b1;filter=*.htm;line-breaks=yes;;;\n"
@@ -159,17 +160,19 @@ TEST(SuggestionFileTest, ACsvFileReadsBackAfterASpreadsheetSavedIt) {
   EXPECT_EQ(s.rows[1].end, 6u);
   EXPECT_FALSE(s.rows[0].link);
   ASSERT_EQ(s.files.size(), 1u);
-  EXPECT_EQ(s.files[0].sha256, hash);
+  EXPECT_EQ(s.files[0].hash, hash);
 }
 
 TEST(SuggestionFileTest, AFileThatIsNoSuggestionFileIsRefusedNamingTheRow) {
   const std::string hash(64, 'a');
   const std::string head = "quillmere-suggestions 1,seed=1\r\n\r\nid,file,line,column,start,end,keyword,found,url,context,decision,reason,sha256\r\n";
   const std::string good = "q1,a.htm,1,1,0,6,garden,garden,/u,garden,link,," + hash + "\r\n";
+  const std::string head2 = "quillmere-suggestions 2,seed=1\r\n\r\nid,file,line,column,start,end,keyword,found,url,context,decision,reason,xxh128\r\n";
+  const std::string good2 = "q1,a.htm,1,1,0,6,garden,garden,/u,garden,link,," + std::string(32, 'a') + "\r\n";
   const std::vector<std::pair<std::string, std::string>> csv = {
       {"", "not a suggestion file"},
       {"file,line,keyword\r\n", "not a suggestion file"},
-      {"quillmere-suggestions 2,seed=1\r\n", "format \"quillmere-suggestions 2\""},
+      {"quillmere-suggestions 3,seed=1\r\n", "format \"quillmere-suggestions 3\""},
       {"quillmere-suggestions 1,colour=red\r\n", "row 1: unknown setting \"colour\""},
       {"quillmere-suggestions 1,html=maybe\r\n", "row 1: html= must be yes or no"},
       {"quillmere-suggestions 1,batch=a b\r\n", "row 1: batch= must be a batch id"},
@@ -186,6 +189,12 @@ TEST(SuggestionFileTest, AFileThatIsNoSuggestionFileIsRefusedNamingTheRow) {
       {head + good + "q2,a.htm,1,1,0,6,garden,garden,/u,garden,skip,,abc\r\n", "row 5: sha256 must be"},
       {head + good + "q2,a.htm,1,1,0,6,garden,garden,/u,garden,skip,," + std::string(64, 'b') + "\r\n", "row 5: another sha256"},
       {head + good + "q2,,1,1,0,6,garden,garden,/u,garden,skip,," + hash + "\r\n", "row 5: no file"},
+      // The hash of this version.
+      {head2 + good2 + "q2,a.htm,1,1,0,6,garden,garden,/u,garden,skip,," + hash + "\r\n", "row 5: xxh128 must be 32"},
+      {head2 + good2 + "q2,b.htm,1,1,0,6,garden,garden,/u,garden,skip,,abc\r\n", "row 5: xxh128 must be 32"},
+      {head2 + good2 + "q2,a.htm,1,1,0,6,garden,garden,/u,garden,skip,," + std::string(32, 'b') + "\r\n",
+       "row 5: another xxh128"},
+      {"quillmere-suggestions 2\r\n\r\nid,file,start,end,found,url,decision,sha256\r\n", "row 3: no column \"xxh128\""},
       {head + "q2,a.htm,1,1,0,6,\"garden,garden,/u,garden,skip,,\r\n", "row 4: a quoted cell does not end"},
   };
   for (const auto& [text, expected] : csv) {
@@ -200,7 +209,9 @@ TEST(SuggestionFileTest, AFileThatIsNoSuggestionFileIsRefusedNamingTheRow) {
   const std::vector<std::pair<std::string, std::string>> json = {
       {"[1, 2]", "not a suggestion file"},
       {"{", "not a JSON suggestion file"},
-      {R"({"format": "quillmere-suggestions", "version": 2})", "another version"},
+      {R"({"format": "quillmere-suggestions", "version": 3})", "another version"},
+      {R"({"format": "quillmere-suggestions", "version": 2, "files": [{"name": "a.htm", "sha256": ")" + hash + R"("}]})",
+       "file 1: expected {\"name\": ..., \"xxh128\": ...}"},
       {jsonHead + R"("rows": [{"file": "a.htm", "start": 0, "end": 6, "found": "x", "url": "/u", "decision": "link"}, 3]})",
        "row 2: not an object"},
       {jsonHead + R"("rows": [{"file": "a.htm", "start": -1, "end": 6, "found": "x", "url": "/u", "decision": "link"}]})",
@@ -270,7 +281,7 @@ TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
     rowsWritten += rows.size();
     LinkSuggestions settings;
     settings.options = job.options;
-    const SuggestedFile file{name, std::string(64, 'e')};
+    const SuggestedFile file{name, std::string(32, 'e')};
     for (const SuggestionFormat format : {SuggestionFormat::kCsv, SuggestionFormat::kJson}) {
       std::ostringstream fromPacked, fromPrepared, fromRows;
       SuggestionWriter packedWriter(fromPacked, format, settings), preparedWriter(fromPrepared, format, settings),
