@@ -72,11 +72,13 @@ time_median() {
 }
 
 # Prints "MEDIAN_WALL_SECONDS MEDIAN_CPU_SECONDS" (user and system time) over $runs runs,
-# after one warm-up run; the output folder is emptied before each.
+# after one warm-up run; the output folder is emptied before each, and the suggestion
+# file removed, so that each run writes what it writes anew (replacing the last run's
+# file of hundreds of megabytes would time the system freeing it too).
 time_cpu_median() {
   local i walls=() cpus=()
   for ((i = 0; i <= runs; i++)); do
-    rm -rf "$work/out" && mkdir "$work/out"
+    rm -rf "$work/out" "$work/suggestions.csv" && mkdir "$work/out"
     /usr/bin/time -f "%e %U %S" -o "$work/cpu" "$@" >/dev/null 2>&1 || true
     ((i == 0)) && continue
     read -r wall user system <"$work/cpu"

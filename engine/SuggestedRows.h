@@ -60,6 +60,9 @@ class SuggestedRows {
   void Reserve(std::size_t rows) { rows_.reserve(rows); }
 
   const std::string& File() const { return file_; }
+  // The lists the rows' keyword and URL lines are lines of.
+  std::span<const std::string> KeywordLines() const { return keywords_; }
+  std::span<const std::string> UrlLines() const { return urls_; }
   std::span<const Row> Rows() const { return rows_; }
   std::size_t Size() const { return rows_.size(); }
   bool Empty() const { return rows_.empty(); }

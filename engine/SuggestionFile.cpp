@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 
 #include "engine/BatchId.h"
 #include "engine/EInOutError.h"
+#include "engine/RunSummary.h"
 #include "engine/base/ContentHash.h"
 #include "engine/base/CsvCells.h"
 #include "engine/base/Text.h"
@@ -490,6 +492,26 @@ SuggestionFormat SuggestionFormatOf(std::string_view path) {
                                                                                  : SuggestionFormat::kCsv;
 }
 
+namespace {
+
+// A run's keyword and URL lines as CSV cells, made once for all its rows.
+struct CsvLines {
+  std::span<const std::string> keywords, urls;  // the lines they were made of
+  std::vector<std::string> keywordCells, urlCells;
+
+  explicit CsvLines(const SuggestedRows& rows) : keywords(rows.KeywordLines()), urls(rows.UrlLines()) {
+    for (const std::string& keyword : keywords) AppendCsvCell(keywordCells.emplace_back(), keyword);
+    for (const std::string& url : urls) AppendCsvCell(urlCells.emplace_back(), url);
+  }
+  // Whether they are the lines of `rows`.
+  bool Of(const SuggestedRows& rows) const {
+    return rows.KeywordLines().data() == keywords.data() && rows.KeywordLines().size() == keywords.size() &&
+           rows.UrlLines().data() == urls.data() && rows.UrlLines().size() == urls.size();
+  }
+};
+
+}  // namespace
+
 struct SuggestionWriter::State {
   // What is written goes out in pieces of this size: small enough to stay in the
   // processor's cache until the system copies it out, large enough for few calls.
@@ -502,6 +524,16 @@ struct SuggestionWriter::State {
   std::size_t used = 0;
   bool firstRow = true;
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  // The cells of the lines of the first rows written or prepared, which are those of
+  // every row of a run; made once, whichever thread comes first.
+  std::once_flag linesMade;
+  std::optional<CsvLines> lines;
+
+  // The cells of the lines of `rows`, if they are those made.
+  const CsvLines* LinesOf(const SuggestedRows& rows) {
+    std::call_once(linesMade, [&] { lines.emplace(rows); });
+    return lines->Of(rows) ? &*lines : nullptr;
+  }
 
   void Put(std::string_view text) {
     if (used + text.size() > kPiece) {
@@ -608,7 +640,8 @@ namespace {
 // decision, the reason, the file's hash).
 class CsvRows {
  public:
-  CsvRows(const SuggestedFile& file, const SuggestedRows& rows) : rows_(rows) {
+  // `lines`, if given, holds the cells of the rows' keyword and URL lines.
+  CsvRows(const SuggestedFile& file, const SuggestedRows& rows, const CsvLines* lines) : rows_(rows), lines_(lines) {
     AppendCsvCell(fileCell_, rows.File());
     fileCell_ += ',';
     for (std::size_t r = 0; r < tails_.size(); ++r) {
@@ -638,11 +671,16 @@ class CsvRows {
     at = Number(at, row.column);
     at = Number(at, row.start);
     at = Number(at, row.end);
-    at = WriteCsvCell(at, rows_.Keyword(row));
+    const bool line = lines_ != nullptr && row.keyword != SuggestedRows::kPageName;
+    at = line ? Put(at, lines_->keywordCells[row.keyword]) : WriteCsvCell(at, rows_.Keyword(row));
     *at++ = ',';
     at = WriteCsvCell(at, rows_.Found(row));
     *at++ = ',';
-    at = WriteCsvCell(at, rows_.Url(row));
+    if (!line) {
+      at = WriteCsvCell(at, rows_.Url(row));
+    } else if (row.url != kNoUrl) {
+      at = Put(at, lines_->urlCells[row.url]);
+    }
     *at++ = ',';
     at = WriteCsvCell(at, rows_.Context(row));
     *at++ = ',';
@@ -661,6 +699,7 @@ class CsvRows {
   }
 
   const SuggestedRows& rows_;
+  const CsvLines* lines_;
   std::string fileCell_;
   std::array<std::string, kSuggestionReasons> tails_;
 };
@@ -669,7 +708,7 @@ class CsvRows {
 
 void SuggestionWriter::Prepare(const SuggestedFile& file, SuggestedRows& rows) const {
   if (state_->format != SuggestionFormat::kCsv || rows.Empty()) return;
-  const CsvRows csv(file, rows);
+  const CsvRows csv(file, rows, state_->LinesOf(rows));
   std::size_t room = 0;
   for (const SuggestedRows::Row& row : rows.Rows()) room += csv.Room(row);
   // A huge page's rows are left to AddFile, which writes them a piece at a time, so that
@@ -695,7 +734,7 @@ void SuggestionWriter::AddFile(const SuggestedFile& file, const SuggestedRows& r
     state.Put(rows.Prepared());
     return;
   }
-  const CsvRows csv(file, rows);
+  const CsvRows csv(file, rows, state.LinesOf(rows));
   for (std::size_t i = 0; i < rows.Size(); ++i) {
     const SuggestedRows::Row& row = rows.Rows()[i];
     char* at = state.Room(csv.Room(row));

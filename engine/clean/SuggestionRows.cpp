@@ -63,6 +63,25 @@ std::uint64_t CountCharacters(std::string_view text, std::size_t from, std::size
   return count;
 }
 
+// Where the first `byte` of page[from, to) lies, or `to`. Most spans here are short:
+// sixteen bytes are looked at a time while the page has them (bytes past `to` are read,
+// not taken), without the call a library search costs.
+std::size_t Find(std::string_view page, std::size_t from, std::size_t to, char byte) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; from < to && page.size() - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + from));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (to - from < 16) mask &= (1u << (to - from)) - 1;
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; from < to; ++from) {
+    if (page[from] == byte) return from;
+  }
+  return to;
+}
+
 // Where the plain ASCII from page[from] ends, before `to`: the bytes that go over into the
 // visible text as they are (printable ASCII but '&', and a single space after one).
 std::size_t PlainEnd(std::string_view page, std::size_t from, std::size_t to) {
@@ -129,13 +148,12 @@ bool IsInline(std::uint64_t key) {
 
 bool IsNameByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Whether the markup between two text runs parts the words on either side: a tag other
-// than an inline one (a line break, a paragraph, a cell...) does.
-bool GapParts(std::string_view gap) {
-  const char* at = gap.data();
-  const char* const end = at + gap.size();
-  while ((at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr) {
-    ++at;
+// Whether the markup page[from, to) between two text runs parts the words on either
+// side: a tag other than an inline one (a line break, a paragraph, a cell...) does.
+bool GapParts(std::string_view page, std::size_t from, std::size_t to) {
+  const char* const end = page.data() + to;
+  for (std::size_t open = Find(page, from, to, '<'); open < to; open = Find(page, open + 1, to, '<')) {
+    const char* at = page.data() + open + 1;
     if (at < end && *at == '/') ++at;
     // The name's key (NameKey) is made as it is read.
     const char* const name = at;
@@ -296,9 +314,17 @@ class VisibleText {
   void Append(std::size_t r, bool spaced) {
     const std::string_view page = page_;
     const std::vector<std::size_t>& offsets = offsets_;
-    if (spaced && text_[size_ - 1] != ' ' && GapParts(page.substr(runs_[r - 1].end, runs_[r].start - runs_[r - 1].end))) {
-      PutSpace();
+    // A run of blanks alone, with no offset up to its end, gives one space whatever the
+    // markup before it: its own.
+    if (k_ == offsets.size() || offsets[k_] > runs_[r].end) {
+      std::size_t blank = runs_[r].start;
+      while (blank < runs_[r].end && IsBlank(static_cast<unsigned char>(page[blank]))) ++blank;
+      if (blank == runs_[r].end) {
+        if (size_ > pieces_.back().start && text_[size_ - 1] != ' ') PutSpace();
+        return;
+      }
     }
+    if (spaced && text_[size_ - 1] != ' ' && GapParts(page, runs_[r - 1].end, runs_[r].start)) PutSpace();
     for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
       // Plain ASCII goes over as it is, offsets and all; so does a single space after it.
       const std::size_t plain = PlainEnd(page, from, to);
@@ -469,8 +495,8 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
     const CleanLinker::Considered& occurrence = considered[i];
     const std::size_t start = occurrence.start;
     bool newLine = false;
-    for (const void* lf; at < start && (lf = std::memchr(page.data() + at, '\n', start - at)) != nullptr;) {
-      at = static_cast<std::size_t>(static_cast<const char*>(lf) - page.data()) + 1;
+    for (std::size_t lf; at < start && (lf = Find(page, at, start, '\n')) < start;) {
+      at = lf + 1;
       lineStart = at;
       ++line;
       newLine = true;
