@@ -674,7 +674,10 @@ class CsvRows {
     const bool line = lines_ != nullptr && row.keyword != SuggestedRows::kPageName;
     at = line ? Put(at, lines_->keywordCells[row.keyword]) : WriteCsvCell(at, rows_.Keyword(row));
     *at++ = ',';
-    at = WriteCsvCell(at, rows_.Found(row));
+    // The form found is mostly the keyword as its line writes it, whose cell is made.
+    const std::string_view found = rows_.Found(row);
+    at = line && found == lines_->keywords[row.keyword] ? Put(at, lines_->keywordCells[row.keyword])
+                                                       : WriteCsvCell(at, found);
     *at++ = ',';
     if (!line) {
       at = WriteCsvCell(at, rows_.Url(row));
