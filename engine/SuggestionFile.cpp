@@ -691,10 +691,7 @@ class CsvRows {
   }
 
  private:
-  static char* Put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-  }
+  static char* Put(char* at, std::string_view text) { return PutCsvBytes(at, text); }
   static char* Number(char* at, std::uint64_t value) {
     at = std::to_chars(at, at + 20, value).ptr;
     *at = ',';

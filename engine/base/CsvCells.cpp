@@ -63,10 +63,7 @@ bool NeedsQuotes(std::string_view text) {
   return quoted(word);
 }
 
-char* Put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
+char* Put(char* at, std::string_view text) { return PutCsvBytes(at, text); }
 
 }  // namespace
 

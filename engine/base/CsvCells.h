@@ -6,6 +6,8 @@
 // takes one away again, so every text reads back as it was written.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,32 @@ constexpr std::size_t CsvCellRoom(std::size_t textSize) { return 2 * textSize + 
 // Writes `text` as one cell at `at`, which has CsvCellRoom(text.size()) bytes of room;
 // returns the end of what it wrote. The same bytes as AppendCsvCell.
 char* WriteCsvCell(char* at, std::string_view text);
+
+// Writes `bytes` (cells made before, separators) at `at`; returns the end. A row is
+// mostly short pieces, which are copied here in a few moves instead of a library call.
+inline char* PutCsvBytes(char* at, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size >= 8 && size <= 16) {
+    // Two eight-byte moves that overlap cover any length between.
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(at, &head, 8);
+    std::memcpy(at + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(at, &head, 4);
+    std::memcpy(at + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else {
+    std::memcpy(at, from, size);
+  }
+  return at + size;
+}
 
 // `cell` as it was before AppendCsvCell guarded it (the quoting already taken off).
 std::string_view UnguardCsvCell(std::string_view cell);

@@ -37,6 +37,17 @@ bool AsciiWord(const char* at) {
 
 // Whether text[from, to) is all ASCII.
 bool AllAscii(std::string_view text, std::size_t from, std::size_t to) {
+#if defined(__SSE2__)
+  // A context's thirty bytes in two loads of sixteen that overlap.
+  if (to - from >= 16) {
+    int high = 0;
+    for (; to - from > 16; from += 16) {
+      high |= _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from)));
+    }
+    high |= _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + to - 16)));
+    return high == 0;
+  }
+#endif
   for (; from + 8 <= to; from += 8) {
     if (!AsciiWord(text.data() + from)) return false;
   }
@@ -488,6 +499,11 @@ SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name,
   // Page names' addresses lead from the page's output, the same for all its rows.
   const std::string output = linker.Pages() ? OutputName(name, job.options) : std::string();
   rows.Reserve(considered.size());
+  // The forms found go after the visible text; room for them at once, so that the text
+  // is not copied again as the buffer grows.
+  std::size_t foundBytes = 0;
+  for (const CleanLinker::Considered& occurrence : considered) foundBytes += occurrence.end - occurrence.start;
+  texts.reserve(texts.size() + foundBytes);
   // Lines and columns are counted on from one occurrence to the next.
   std::size_t at = 0, lineStart = 0;
   std::uint64_t line = 1, column = 1;
