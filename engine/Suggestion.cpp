@@ -37,7 +37,7 @@ std::string_view SuggestionReasonName(SuggestionReason reason) {
 std::optional<SuggestionReason> ParseSuggestionReason(std::string_view name) {
   // Mostly written as this program writes it, so that is looked for first.
   for (const auto& [value, known] : kNames) {
-    if (known == name) return value;
+    if (SameBytes(known, name)) return value;
   }
   for (const auto& [value, known] : kNames) {
     if (SameAsciiLetters(known, name)) return value;

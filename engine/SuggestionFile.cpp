@@ -256,6 +256,8 @@ bool ParseDecision(std::string_view text, bool& link) {
 
 // Blanks a person may leave around a cell's text (not inside it).
 std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (text.empty() || (!blank(text.front()) && !blank(text.back()))) return text;
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
@@ -326,8 +328,10 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
                     lineColumn = column("line", false), columnColumn = column("column", false),
                     keywordColumn = column("keyword", false), contextColumn = column("context", false),
                     reasonColumn = column("reason", false);
+  // A cell as written; only one that begins with "'" may carry the formula guard.
   auto at = [&cells](std::size_t c) -> std::string_view {
-    return c < cells.size() ? UnguardCsvCell(cells[c]) : std::string_view();
+    if (c >= cells.size()) return {};
+    return cells[c].empty() || cells[c].front() != '\'' ? cells[c] : UnguardCsvCell(cells[c]);
   };
   std::unordered_map<std::string, std::size_t> fileOf;
   std::string lastFile;
@@ -343,7 +347,7 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
     // A person's row may leave its file's hash out: nothing is checked then.
     // Rows of one file mostly come together, each with its file's hash.
     const std::string_view hash = Trim(at(hashColumn));
-    if (s.files.empty() || file != lastFile || s.files[lastIndex].hash != hash) {
+    if (s.files.empty() || !SameBytes(file, lastFile) || !SameBytes(s.files[lastIndex].hash, hash)) {
       if (!hash.empty() && !IsContentHash(hash, HashKind(version))) {
         Refuse(where() + ": " + HashForm(version) + ", or nothing");
       }

@@ -120,31 +120,47 @@ bool CsvReader::NextPlain(std::vector<std::string_view>& cells) {
   const std::size_t size = text_.size();
   const __m128i separator = _mm_set1_epi8(separator_), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
                 quote = _mm_set1_epi8('"');
-  std::size_t cell = at_;
+  std::size_t cell = at_;            // where the cell being read starts
+  std::size_t closing = kNoQuote;    // its closing quote, if it is quoted
+  bool inQuotes = false;
+  // The bytes that matter (separators, line ends, quotes) are taken in order, sixteen
+  // bytes at a time; everything between them is the cells' text.
   for (std::size_t block = at_; size - block >= 16; block += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
     const auto mask = [&bytes](__m128i byte) {
       return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
     };
-    const unsigned ends = mask(cr) | mask(lf);
-    // The bits before the line's end, if it is in this block.
-    const unsigned before = ends == 0 ? 0xFFFFu : (1u << __builtin_ctz(ends)) - 1;
-    if ((mask(quote) & before) != 0) return false;
-    for (unsigned separators = mask(separator) & before; separators != 0; separators &= separators - 1) {
-      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(separators));
-      cells.push_back(text_.substr(cell, at - cell));
-      cell = at + 1;
-    }
-    if (ends != 0) {
-      const std::size_t end = block + static_cast<std::size_t>(__builtin_ctz(ends));
-      cells.push_back(text_.substr(cell, end - cell));
-      at_ = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+    for (unsigned bits = mask(separator) | mask(cr) | mask(lf) | mask(quote); bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(bits));
+      const char c = text[at];
+      if (inQuotes) {
+        if (c != '"') continue;  // a separator or line end inside the quotes
+        // The closing quote must be followed by the separator or the line end; a
+        // doubled quote or bytes after it take the general way.
+        if (at + 1 >= size || (text[at + 1] != separator_ && text[at + 1] != '\r' && text[at + 1] != '\n')) {
+          return false;
+        }
+        inQuotes = false;
+        closing = at;
+        continue;
+      }
+      if (c == '"') {
+        // Only at a cell's start does a quote open one; elsewhere it is text.
+        if (at == cell) inQuotes = true;
+        continue;
+      }
+      cells.push_back(closing == kNoQuote ? text_.substr(cell, at - cell) : text_.substr(cell + 1, closing - cell - 1));
+      if (c == separator_) {
+        cell = at + 1;
+        closing = kNoQuote;
+        continue;
+      }
+      at_ = at + (c == '\r' && at + 1 < size && text[at + 1] == '\n' ? 2 : 1);
       return true;
     }
   }
 #endif
   // The text's last bytes, or no vector instructions: the general way.
-  cells.clear();
   return false;
 }
 

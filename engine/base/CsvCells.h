@@ -68,10 +68,12 @@ class CsvReader {
  private:
   // Where the cell that goes on at `from` ends: its separator, the line end, or the end.
   std::size_t CellEnd(std::size_t from) const;
-  // Reads the record at at_ into `cells` if no quote comes before its line end and that
-  // end lies in whole blocks of sixteen bytes from at_ (not among the text's last few
-  // bytes); false, with at_ unmoved, otherwise.
+  // Reads the record at at_ into `cells` if none of its quoted cells doubles a quote or
+  // has bytes after its closing quote, and its line end lies in whole blocks of sixteen
+  // bytes from at_ (not among the text's last few bytes); false, with at_ unmoved and
+  // `cells` to be cleared, otherwise.
   bool NextPlain(std::vector<std::string_view>& cells);
+  static constexpr std::size_t kNoQuote = static_cast<std::size_t>(-1);
 
   std::string_view text_;
   char separator_;

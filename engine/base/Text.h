@@ -4,6 +4,8 @@
 // No character-set conversion happens anywhere: every byte is just a byte.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,29 @@ std::string LowerAscii(std::string_view text);
 
 // `c` with "A".."Z" mapped onto "a".."z".
 constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `a` and `b` are the same bytes: for short texts compared again and again (a
+// row's cells), eight bytes at a time in place, without the call a library compare costs.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  const auto word = [](const char* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    if (word(a.data() + i) != word(b.data() + i)) return false;
+  }
+  // The last eight bytes, some looked at again.
+  return word(a.data() + size - 8) == word(b.data() + size - 8);
+}
 
 // Whether `a` and `b` are the same bytes once "A".."Z" are mapped onto "a".."z".
 constexpr bool SameAsciiLetters(std::string_view a, std::string_view b) {

@@ -37,6 +37,21 @@ TEST(TextTest, LowerAsciiChangesOnlyCapitalLetters) {
 namespace quillmere {
 namespace {
 
+// Compared eight bytes at a time: a difference is seen wherever it lies, in texts of
+// every length, and texts of other lengths differ.
+TEST(TextTest, SameBytesSeesADifferenceAnywhere) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string text(size, 'a');
+    EXPECT_TRUE(SameBytes(text, std::string(size, 'a'))) << size;
+    EXPECT_FALSE(SameBytes(text, std::string(size + 1, 'a'))) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string other = text;
+      other[at] = 'b';
+      EXPECT_FALSE(SameBytes(text, other)) << size << " " << at;
+    }
+  }
+}
+
 TEST(TextTest, WholeUtf8EndsAndStartsLeaveNoHalfCharacter) {
   const std::string text = "a\xc3\xa9" "b\xe2\x80\x94" "c\xf0\x9f\x8e\x89";  // a é b — c 🎉
   struct Case {
