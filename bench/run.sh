@@ -89,6 +89,32 @@ time_cpu_median() {
   echo "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "${middle}p") $(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")"
 }
 
+# The same for two commands, "A... -- B...", run turn about so that the machine's drift
+# weighs on both alike: prints "WALL_A CPU_A WALL_B CPU_B".
+time_cpu_median_pair() {
+  local a=() b=() i walls_a=() cpus_a=() walls_b=() cpus_b=() wall user system
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  one() {
+    rm -rf "$work/out" "$work/suggestions.csv" && mkdir "$work/out"
+    /usr/bin/time -f "%e %U %S" -o "$work/cpu" "$@" >/dev/null 2>&1 || true
+    read -r wall user system <"$work/cpu"
+    echo "$wall $(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')"
+  }
+  one "${a[@]}" >/dev/null
+  one "${b[@]}" >/dev/null
+  for ((i = 0; i < runs; i++)); do
+    read -r wall user < <(one "${a[@]}")
+    walls_a+=("$wall") && cpus_a+=("$user")
+    read -r wall user < <(one "${b[@]}")
+    walls_b+=("$wall") && cpus_b+=("$user")
+  done
+  local middle=$(((runs + 1) / 2))
+  median() { printf '%s\n' "$@" | sort -n | sed -n "${middle}p"; }
+  echo "$(median "${walls_a[@]}") $(median "${cpus_a[@]}") $(median "${walls_b[@]}") $(median "${cpus_b[@]}")"
+}
+
 # Whether the table named $1 is asked for (all when TABLES is empty).
 want() { [ -z "${TABLES:-}" ] || [[ " $TABLES " == *" $1 "* ]]; }
 
@@ -261,15 +287,16 @@ if want review; then
 # file beside the run itself (both write the same bytes). Not with 100,000 keywords:
 # their suggestion file of the real pages holds millions of rows (2 GB), no list to read.
 echo
-# Beside the wall times, the CPU time (user and system) of the first two.
+# Beside the wall times, the CPU time (user and system) of the first two, which run turn
+# about.
 echo "| keywords | dry run | --suggest | suggest / dry run | dry run, CPU | --suggest, CPU | CPU ratio | rows | run | --apply | apply / run |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for n in 10 1000 10000; do
   list="$corpus/keywords-$n.txt"
-  read -r dry_s dry_cpu < <(time_cpu_median "$cli" --mode clean --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" \
+  read -r dry_s dry_cpu suggest_s suggest_cpu < <(time_cpu_median_pair \
+    "$cli" --mode clean --dry-run --seed 1 -k "$list" -u "$corpus/urls.txt" "$corpus/site" "$work/out" -- \
+    "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" --suggest "$work/suggestions.csv" \
     "$corpus/site" "$work/out")
-  read -r suggest_s suggest_cpu < <(time_cpu_median "$cli" --mode clean --seed 1 --batch bench -k "$list" \
-    -u "$corpus/urls.txt" --suggest "$work/suggestions.csv" "$corpus/site" "$work/out")
   rows=$(( $(wc -l <"$work/suggestions.csv") - 3 ))
   read -r run_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
     "$corpus/site" "$work/out")
