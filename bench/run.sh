@@ -287,8 +287,8 @@ if want review; then
 # file beside the run itself (both write the same bytes). Not with 100,000 keywords:
 # their suggestion file of the real pages holds millions of rows (2 GB), no list to read.
 echo
-# Beside the wall times, the CPU time (user and system) of the first two, which run turn
-# about.
+# Beside the wall times, the CPU time (user and system) of the first two. Each pair (dry
+# run and --suggest, run and --apply) runs turn about.
 echo "| keywords | dry run | --suggest | suggest / dry run | dry run, CPU | --suggest, CPU | CPU ratio | rows | run | --apply | apply / run |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for n in 10 1000 10000; do
@@ -298,12 +298,15 @@ for n in 10 1000 10000; do
     "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" --suggest "$work/suggestions.csv" \
     "$corpus/site" "$work/out")
   rows=$(( $(wc -l <"$work/suggestions.csv") - 3 ))
-  read -r run_s _ < <(time_median "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" \
-    "$corpus/site" "$work/out")
-  rm -rf "$work/run" && mv "$work/out" "$work/run"
-  read -r apply_s _ < <(time_median "$cli" --apply "$work/suggestions.csv" "$corpus/site" "$work/out")
+  mv "$work/suggestions.csv" "$work/review.csv"
+  read -r run_s _ apply_s _ < <(time_cpu_median_pair \
+    "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" "$corpus/site" "$work/out" -- \
+    "$cli" --apply "$work/review.csv" "$corpus/site" "$work/out")
+  rm -rf "$work/run" "$work/out" && mkdir "$work/run" "$work/out"
+  "$cli" --mode clean --seed 1 --batch bench -k "$list" -u "$corpus/urls.txt" "$corpus/site" "$work/run" >/dev/null
+  "$cli" --apply "$work/review.csv" "$corpus/site" "$work/out" >/dev/null
   diff -rq "$work/run" "$work/out" >/dev/null || echo "--apply of $n keywords wrote other bytes than the run" >&2
-  echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio2 "$suggest_s" "$dry_s") | ${dry_cpu} s | ${suggest_cpu} s | $(ratio2 "$suggest_cpu" "$dry_cpu") | $rows | ${run_s} s | ${apply_s} s | $(ratio "$apply_s" "$run_s") |"
+  echo "| $n | ${dry_s} s | ${suggest_s} s | $(ratio2 "$suggest_s" "$dry_s") | ${dry_cpu} s | ${suggest_cpu} s | $(ratio2 "$suggest_cpu" "$dry_cpu") | $rows | ${run_s} s | ${apply_s} s | $(ratio2 "$apply_s" "$run_s") |"
 done
 fi
 
