@@ -18,7 +18,8 @@ void FormatSuggestionId(std::uint64_t hash, char* out) {
   const __m128i halves =
       _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
   const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(39));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters));
+  const __m128i digits = _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), digits);
 #else
   static constexpr char kDigits[] = "0123456789abcdef";
   for (int i = 0; i < 16; ++i) out[1 + i] = kDigits[(hash >> (60 - 4 * i)) & 15];

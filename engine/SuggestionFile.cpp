@@ -322,9 +322,10 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
     if (required) Refuse("row " + std::to_string(reader.Record()) + ": no column \"" + std::string(name) + "\"");
     return kNone;
   };
+  const std::string hashName(HashName(version));
   const std::size_t idColumn = column("id", true), fileColumn = column("file", true), startColumn = column("start", true),
                     endColumn = column("end", true), foundColumn = column("found", true), urlColumn = column("url", true),
-                    decisionColumn = column("decision", true), hashColumn = column(std::string(HashName(version)).c_str(), true),
+                    decisionColumn = column("decision", true), hashColumn = column(hashName.c_str(), true),
                     lineColumn = column("line", false), columnColumn = column("column", false),
                     keywordColumn = column("keyword", false), contextColumn = column("context", false),
                     reasonColumn = column("reason", false);
@@ -356,7 +357,7 @@ LinkSuggestions ParseCsv(std::string_view text, bool linksOnly) {
       lastFile = file;
       lastIndex = known->second;
       if (s.files[lastIndex].hash != hash) {
-        Refuse(where() + ": another " + std::string(HashName(version)) + " than the rows before it give " + lastFile);
+        Refuse(where() + ": another " + hashName + " than the rows before it give " + lastFile);
       }
     }
     std::uint64_t start = 0, end = 0;

@@ -168,7 +168,7 @@ bool CsvReader::Next(std::vector<std::string_view>& cells) {
   cells.clear();
   if (at_ >= text_.size()) return false;
   ++record_;
-  // Most records hold no quote at all: their cells are read in one pass.
+  // Most records are read in one pass (NextPlain); the rest the general way below.
   if (NextPlain(cells)) return true;
   cells.clear();
   // A cell is a view into the text unless its quotes had to be undoubled (or bytes
