@@ -530,12 +530,14 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     }
     const Character first = CharacterAt(page, match.start, run.end);
     if (IsMark(first) || (match.end < run.end && IsMark(CharacterAt(page, match.end, run.end)))) continue;
+    // Where no link may go comes first: a person who would link it anyway must know.
+    const SuggestionReason place = WhyOf(run);
     // Characters, not bytes: a reference to a letter is a letter, so "caf&eacute;" is
     // one word, and a keyword ending in one is held to the same rule as one ending in "e".
     // Where either side of an edge is written without spaces (Chinese, Japanese, Thai,
-    // ...), a word may begin or end there.
+    // ...), a word may begin or end there. (Text where no link may go has its reason.)
     bool whole = true;
-    if (wholeWords) {
+    if (wholeWords && place == SuggestionReason::kNone) {
       const auto joined = [](Character inner, Character outer) {
         return IsWord(inner) && IsWord(outer) && !WithoutSpaces(inner) && !WithoutSpaces(outer);
       };
@@ -545,8 +547,6 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
               !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, references, last) &&
                 joined(last, CharacterAt(page, match.end, run.end)));
     }
-    // Where no link may go comes first: a person who would link it anyway must know.
-    const SuggestionReason place = WhyOf(run);
     SuggestionReason why = place != SuggestionReason::kNone || whole ? place : SuggestionReason::kNotWholeWord;
     // HTML text takes a link anywhere; another format's markup may read otherwise.
     if (why == SuggestionReason::kNone && ownMarkup && !format_->Wraps(page, match.start, match.end)) {

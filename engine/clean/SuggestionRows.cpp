@@ -335,7 +335,11 @@ class VisibleText {
         return;
       }
     }
-    if (spaced && text_[size_ - 1] != ' ' && GapParts(page, runs_[r - 1].end, runs_[r].start)) PutSpace();
+    // A run that begins with a blank, with no offset at its start, gives that space
+    // whatever the markup before it says.
+    const bool ownSpace = IsBlank(static_cast<unsigned char>(page[runs_[r].start])) &&
+                          (k_ == offsets.size() || offsets[k_] > runs_[r].start);
+    if (spaced && text_[size_ - 1] != ' ' && !ownSpace && GapParts(page, runs_[r - 1].end, runs_[r].start)) PutSpace();
     for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
       // Plain ASCII goes over as it is, offsets and all; so does a single space after it.
       const std::size_t plain = PlainEnd(page, from, to);
