@@ -40,7 +40,7 @@ std::string_view HashName(int version) { return version == 1 ? "sha256" : "xxh12
 ContentHashKind HashKind(int version) { return version == 1 ? ContentHashKind::kSha256 : ContentHashKind::kXxh128; }
 
 std::string HashForm(int version) {
-  return std::string(HashName(version)) + " must be " + std::to_string(ContentHash({}, HashKind(version)).size()) +
+  return std::string(HashName(version)) + " must be " + std::to_string(ContentHashDigits(HashKind(version))) +
          " lower-case hexadecimal digits";
 }
 

@@ -24,11 +24,11 @@ std::string Hexadecimal(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
-std::size_t Digits(ContentHashKind kind) {
+}  // namespace
+
+std::size_t ContentHashDigits(ContentHashKind kind) {
   return kind == ContentHashKind::kXxh128 ? 2 * sizeof(XXH128_canonical_t) : 2 * SHA256_DIGEST_SIZE;
 }
-
-}  // namespace
 
 std::string ContentHash(std::string_view bytes, ContentHashKind kind) {
   if (kind == ContentHashKind::kXxh128) {
@@ -45,7 +45,7 @@ std::string ContentHash(std::string_view bytes, ContentHashKind kind) {
 }
 
 bool IsContentHash(std::string_view text, ContentHashKind kind) {
-  if (text.size() != Digits(kind)) return false;
+  if (text.size() != ContentHashDigits(kind)) return false;
   for (const char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
@@ -53,7 +53,8 @@ bool IsContentHash(std::string_view text, ContentHashKind kind) {
 }
 
 ContentHashKind ContentHashKindOf(std::string_view hash) {
-  return hash.size() == Digits(ContentHashKind::kSha256) ? ContentHashKind::kSha256 : ContentHashKind::kXxh128;
+  const bool sha256 = hash.size() == ContentHashDigits(ContentHashKind::kSha256);
+  return sha256 ? ContentHashKind::kSha256 : ContentHashKind::kXxh128;
 }
 
 }  // namespace quillmere

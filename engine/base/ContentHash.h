@@ -4,6 +4,7 @@
 // xxh128sum prints it). Files of earlier versions keep SHA-256 (64 digits), which is
 // still checked as such.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ enum class ContentHashKind { kXxh128, kSha256 };
 
 // The hash of `bytes`, of kind `kind`.
 std::string ContentHash(std::string_view bytes, ContentHashKind kind = ContentHashKind::kXxh128);
+
+// How many hexadecimal digits a hash of kind `kind` has.
+std::size_t ContentHashDigits(ContentHashKind kind);
 
 // Whether `text` has the form of a hash of kind `kind` (its digits, lower-case).
 bool IsContentHash(std::string_view text, ContentHashKind kind);

@@ -20,6 +20,11 @@ std::size_t Pos(std::string_view pattern, std::string_view text, std::size_t sta
 // so a position found in the copy is the same position in `text`.
 std::string LowerAscii(std::string_view text);
 
+// Whether `c` is an ASCII letter or digit.
+constexpr bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // `c` with "A".."Z" mapped onto "a".."z".
 constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

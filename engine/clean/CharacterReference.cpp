@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/base/Text.h"
+
 namespace quillmere {
 namespace {
 
@@ -21,8 +23,6 @@ constexpr std::size_t kLongestName = [] {
   for (const NamedReference& reference : kNamed) longest = std::max(longest, reference.name.size());
   return longest;
 }();
-
-bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 int DigitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';

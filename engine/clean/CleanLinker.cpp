@@ -21,10 +21,6 @@ namespace {
 
 constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
 
-bool IsAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // One character of the page as a reader sees it: a UTF-8 character, the character a
 // reference stands for, or a byte that is not UTF-8 (`c` then holds the byte).
 struct Character {

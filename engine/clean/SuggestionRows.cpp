@@ -157,8 +157,6 @@ bool IsInline(std::uint64_t key) {
   }
 }
 
-bool IsNameByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 // Whether the markup page[from, to) between two text runs parts the words on either
 // side: a tag other than an inline one (a line break, a paragraph, a cell...) does.
 bool GapParts(std::string_view page, std::size_t from, std::size_t to) {
@@ -169,7 +167,7 @@ bool GapParts(std::string_view page, std::size_t from, std::size_t to) {
     // The name's key (NameKey) is made as it is read.
     const char* const name = at;
     std::uint64_t key = 0;
-    for (unsigned shift = 0; at < end && IsNameByte(*at); ++at, shift += 8) {
+    for (unsigned shift = 0; at < end && IsAsciiAlnum(*at); ++at, shift += 8) {
       if (shift < 64) key |= static_cast<std::uint64_t>(static_cast<unsigned char>(LowerAscii(*at))) << shift;
     }
     if (at == name) continue;  // a comment, a doctype: nothing a reader sees

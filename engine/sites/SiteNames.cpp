@@ -29,7 +29,6 @@ constexpr std::string_view kNumberWords[] = {"Chapter", "Appendix", "Section"};
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsRoman(char c) { return c == 'I' || c == 'V' || c == 'X' || c == 'L' || c == 'C'; }
-bool IsAlnum(char c) { return IsDigit(c) || IsUpper(c) || (c >= 'a' && c <= 'z'); }
 
 // The site name most of the site's titles share, at their start or their end.
 struct SiteAffixes {
@@ -198,14 +197,14 @@ std::string_view WithoutSectionNumber(std::string_view title) {
       digits = true;
     } else if (worded && IsRoman(title[i])) {
       while (i < title.size() && IsRoman(title[i])) ++i;
-      if (i < title.size() && IsAlnum(title[i])) return title;
-    } else if (IsUpper(title[i]) && (i + 1 == title.size() || !IsAlnum(title[i + 1]))) {
+      if (i < title.size() && IsAsciiAlnum(title[i])) return title;
+    } else if (IsUpper(title[i]) && (i + 1 == title.size() || !IsAsciiAlnum(title[i + 1]))) {
       ++i;
     } else {
       break;
     }
     number = true;
-    if (i + 1 < title.size() && title[i] == '.' && IsAlnum(title[i + 1])) {
+    if (i + 1 < title.size() && title[i] == '.' && IsAsciiAlnum(title[i + 1])) {
       ++i;
       continue;
     }
