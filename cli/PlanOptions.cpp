@@ -81,10 +81,8 @@ void PlanOptions::Apply(quillmere::ConversionJob& job) const {
   }
 }
 
-bool PlanOptions::WritePlanInstead(const quillmere::ConversionJob& job) const {
-  if (writePath_.empty()) return false;
+void PlanOptions::Write(const quillmere::ConversionJob& job) const {
   const quillmere::RunPlan plan = quillmere::MakeRunPlan(job);
   quillmere::WriteRunPlan(plan, writePath_);
   std::cout << "Plan written: " << plan.files.size() << " files, seed " << plan.seed << "." << std::endl;
-  return true;
 }

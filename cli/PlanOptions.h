@@ -26,9 +26,11 @@ class PlanOptions {
   // was made for another run (mode, keywords, body setting, seed, files).
   void Apply(quillmere::ConversionJob& job) const;
 
+  // --write-plan was given: the plan is written instead of converting.
+  bool Writing() const { return !writePath_.empty(); }
   // With --write-plan: writes the plan of `job` (the counting pass of a classic run) and
-  // returns true; nothing is converted. Throws EInOutError.
-  bool WritePlanInstead(const quillmere::ConversionJob& job) const;
+  // says so; nothing is converted. Throws EInOutError.
+  void Write(const quillmere::ConversionJob& job) const;
 
  private:
   CLI::App& app_;

@@ -42,6 +42,10 @@ void RunOutput::ShowWarning(const std::string& message) {
   std::cerr << "quillmere-cli: warning: " << message << std::endl;
 }
 
+void RunOutput::SiteKnown(const std::shared_ptr<const quillmere::SiteMap>& site) {
+  if (links_) links_->UseSite(site);
+}
+
 void RunOutput::RunStarted(std::size_t fileCount, std::uint64_t totalBytes) {
   if (progress_) progress_->RunStarted(fileCount, totalBytes);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -40,6 +41,7 @@ class RunOutput : public quillmere::RunReporter {
 
   void ShowMessage(const std::string& message) override;
   void ShowWarning(const std::string& message) override;
+  void SiteKnown(const std::shared_ptr<const quillmere::SiteMap>& site) override;
   void RunStarted(std::size_t fileCount, std::uint64_t totalBytes) override;
   void FileStarted(std::size_t file, std::uint64_t bytes) override;
   void FileProgress(std::size_t file, std::uint64_t bytesRead) override;

@@ -1,37 +1,23 @@
 // quillmere-cli: one conversion run without a window, for scripts, batches and
 // benchmarks. It builds the same source file list and job as the window and calls the
-// same run.
+// same run. main() reads the command line, picks the command, runs it and maps how it
+// ended to the exit status; the commands are in RunCommand.h.
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <clocale>
-#include <ctime>
 #include <exception>
-#include <optional>
 #include <stop_token>
 #include <string>
 
 #include "CancelOnSignals.h"
+#include "CommandLine.h"
 #include "ExitStatus.h"
-#include "FolderOptions.h"
-#include "JobOptions.h"
-#include "LinkingModeOptions.h"
-#include "MatcherCacheOption.h"
-#include "PlanOptions.h"
+#include "RunCommand.h"
 #include "RunOutput.h"
-#include "RunOutputOptions.h"
-#include "ReviewOptions.h"
-#include "TreeOptions.h"
 #include "Usage.h"
-#include "engine/BatchId.h"
 #include "engine/ConversionJob.h"
-#include "engine/ConversionRun.h"
-#include "engine/ReviewRun.h"
-#include "engine/RunChecks.h"
 #include "engine/RunSummary.h"
-#include "engine/SuggestionFile.h"
-#include "engine/SiteMap.h"
 
 int main(int argc, char** argv) {
   // Names sort by the user's locale, as in the window.
@@ -39,38 +25,20 @@ int main(int argc, char** argv) {
 
   CLI::App app{"", "quillmere-cli"};
   UseFixedUsage(app);
-  // CLI11 checks the options in the order they are declared here, so this order decides
-  // which of several mistakes is reported.
-  JobOptions jobOptions(app);
-  const TreeOptions treeOptions(app);
-  const LinkingModeOptions linkingMode(app);
-  const MatcherCacheOption matcherCache(app);
-  PlanOptions plan(app);
-  const RunOutputOptions outputOptions(app);
-  ReviewOptions review(app);
-  const FolderOptions folders(app);
+  CommandLine line(app);
   app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
 
   // Parse: a mistake on the command line converts nothing.
   quillmere::ConversionJob job;
+  Command command = Command::kConvert;
   std::stop_token stop;
-  RunOutput output(outputOptions);
+  RunOutput output(line.outputOptions);
   try {
     app.parse(argc, argv);
-    jobOptions.Read(job);
-    linkingMode.Apply(job.options, jobOptions.ListsGiven());
-    treeOptions.Apply(job.options);
-    plan.Read();
-    outputOptions.Read();
-    review.Read(job);
-    jobOptions.UseFilter(review.Apply(job, jobOptions.Filter()));
-    // The report names the keywords and URLs of the rows to link.
-    if (review.Applying()) job = quillmere::ApplyingJob(review.Applied(), job);
-    matcherCache.Apply(job);
+    command = line.Read(job);
     // A folder the run cannot use ends it here, before the report or any output is
     // written.
-    const std::string refused = folders.Prepare(jobOptions.SourceFolder(), jobOptions.DestinationFolder(),
-                                                outputOptions.DryRun() || review.Suggesting());
+    const std::string refused = line.PrepareFolders();
     if (!refused.empty()) return FolderRefusedExit(refused);
     // From here on, Ctrl-C asks the run to stop; no thread has started yet.
     stop = CancelOnSignals();
@@ -79,62 +47,21 @@ int main(int argc, char** argv) {
     return CommandLineExit(app, e);
   }
 
-  // Build the job from the files it finds, and run it.
   quillmere::RunSummary summary;
-  int exitCode = kExitDone;
-  std::string doing;  // what the program was doing, for an error that does not say it
+  std::string doing;
+  CommandRun run{line, job, output, stop, summary, doing};
+  CommandEnd end{kExitDone};
   try {
-    jobOptions.ListFiles(job, doing);
-    plan.Apply(job);
-    // Pages linked to each other go by the names read from them (a plan brings its own),
-    // which the report needs too; applied suggestions bring their links between pages
-    // as rows.
-    if (job.options.linkPages && job.options.mode == quillmere::LinkingMode::kClean && !job.site &&
-        !review.Applying()) {
-      doing = "reading the names of the pages in " + job.sourceFolder;
-      job.site = quillmere::ReadSiteMap(job);
-      doing.clear();
-    }
-    if (!plan.WritePlanInstead(job)) {
-      // Mistakes a user would want to hear about; scripts rely on the run going on.
-      for (const quillmere::RunFinding& finding :
-           quillmere::CheckBeforeRun(job, jobOptions.Filter(), jobOptions.LeftInSubfolders(job))) {
-        // The folders were checked before listing; one that changed since still stops.
-        if (finding.Stops()) return FolderRefusedExit(finding.message);
-        output.ShowWarning(finding.message);
-      }
-      if (review.Suggesting()) {
-        // The file's first line names the seed and the batch, so both are fixed now.
-        if (!job.seed) {
-          job.seed = static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-        }
-        if (job.batch.empty() && job.options.markLinks) job.batch = quillmere::MakeBatchId(std::time(nullptr), *job.seed);
-        quillmere::LinkSuggestions settings;
-        settings.options = job.options;
-        settings.filter = jobOptions.Filter();
-        settings.seed = *job.seed;
-        settings.batch = job.batch;
-        quillmere::SuggestionWriter writer(review.SuggestPath(), settings);
-        output.SuggestTo(writer);
-        quillmere::ConversionRun(job, output, output.Control(stop), summary);
-        // A cancelled run leaves no suggestion file: its rows would stop part way.
-        if (summary.end == quillmere::RunSummary::End::kFinished) writer.Finish();
-      } else if (review.Applying()) {
-        quillmere::ApplySuggestions(review.Applied(), job, output, output.Control(stop), summary);
-      } else {
-        quillmere::ConversionRun(job, output, output.Control(stop), summary);
-      }
-      output.RunEnded(summary);
-      exitCode = RunEndedExit(summary);
-    }
+    end = RunCommand(command, run);
   } catch (const CLI::ValidationError& e) {
     // A plan that does not fit the run, found once the files are listed.
     return CommandLineExit(app, e);
   } catch (const std::exception& e) {
     output.ClearProgress();
-    exitCode = RunFailedExit(e, doing, summary);
+    end.exitCode = RunFailedExit(e, doing, summary);
   }
+  if (!end.report) return end.exitCode;
 
   // Report what the run did, whichever way it ended.
-  return output.Finish(job, summary) ? exitCode : ReportFailedExit(exitCode, outputOptions.ReportPath());
+  return output.Finish(job, summary) ? end.exitCode : ReportFailedExit(end.exitCode, line.outputOptions.ReportPath());
 }

@@ -59,6 +59,20 @@ struct ConversionJob {
   std::shared_ptr<const SiteMap> site;
 };
 
+// The seed a run goes by and the batch id it stamps on its marks.
+struct SeedAndBatch {
+  std::uint32_t seed = 0;
+  std::string batch;  // empty: the run stamps no marks
+};
+
+// The job's seed, or one from the clock; for a clean run that marks its links, the
+// job's batch id or one made from the time now and that seed (MakeBatchId), and no
+// batch otherwise. Anything that writes them down before the run (a plan, a suggestion
+// file's first line) fixes them into the job first (FixSeedAndBatch), so that the run
+// goes by the same.
+SeedAndBatch RunSeedAndBatch(const ConversionJob& job);
+void FixSeedAndBatch(ConversionJob& job);
+
 // Where the window and the command line keep compiled keyword lists:
 // $XDG_CACHE_HOME/quillmere, else $HOME/.cache/quillmere; empty when neither variable
 // holds an absolute path.

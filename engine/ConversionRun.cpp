@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -18,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/BatchId.h"
 #include "engine/EInOutError.h"
 #include "engine/run/FileContext.h"
 #include "engine/base/FilePath.h"
@@ -30,7 +28,6 @@
 #include "engine/run/OutputFolders.h"
 #include "engine/run/OutputName.h"
 #include "engine/run/TextFiles.h"
-#include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
 namespace {
@@ -311,13 +308,10 @@ void Run::Execute() {
   const auto start = std::chrono::steady_clock::now();
   summary_ = RunSummary{};
   summary_.dryRun = control_.dryRun;
-  summary_.seed = job_.seed ? *job_.seed : RandomGenerator::ClockSeed();
+  SeedAndBatch fixed = RunSeedAndBatch(job_);
+  summary_.seed = fixed.seed;
   // A clean run's marks carry its batch id; an unlink run's names the batch it takes out.
-  if (job_.options.mode == LinkingMode::kClean && job_.options.markLinks) {
-    summary_.batch = job_.batch.empty() ? MakeBatchId(std::time(nullptr), summary_.seed) : job_.batch;
-  } else if (job_.options.mode == LinkingMode::kUnlink) {
-    summary_.batch = job_.batch;
-  }
+  summary_.batch = job_.options.mode == LinkingMode::kUnlink ? job_.batch : std::move(fixed.batch);
   summary_.fileCount = given_.fileNames.size();
   summary_.skipped = text_.Skipped();
   summary_.otherFileCount = OtherFiles().size();
@@ -349,6 +343,7 @@ void Run::Execute() {
     }
     const std::unique_ptr<ModeConverter> converter = NewModeConverter(withSite ? *withSite : job_, summary_.seed, summary_.batch);
     summary_.site = converter->Site();
+    if (summary_.site) reporter_.SiteKnown(summary_.site);
     keywordNumbers_ = converter->KeywordNumbers(job_);
     for (const std::string& warning : converter->Warnings()) reporter_.ShowWarning(warning);
     ThrowIfCancelled();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -24,6 +25,10 @@ class RunReporter {
   // Something the user should know that does not stop the run (such as keywords that
   // cannot be linked). Said at most once per run for each kind of finding.
   virtual void ShowWarning(const std::string& message) = 0;
+
+  // Once, before the first file, in a run that links its pages to each other: the
+  // site's pages and the names it links them by, read from the pages or given by the job.
+  virtual void SiteKnown(const std::shared_ptr<const SiteMap>& /*site*/) {}
 
   // Progress, for a bar and a time estimate; each does nothing unless overridden. The
   // calls never overlap, but they may come from threads other than the one that called

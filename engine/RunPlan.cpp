@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -17,7 +16,6 @@
 #include "engine/run/ModeConverter.h"
 #include "engine/run/OutputFile.h"
 #include "engine/run/TextFiles.h"
-#include "engine/keywords/RandomGenerator.h"
 
 namespace quillmere {
 namespace {
@@ -325,10 +323,9 @@ RunPlan MakeRunPlan(const ConversionJob& job) {
   plan.mode = job.options.mode;
   plan.keywords = job.keywords.size();
   plan.bodyOnly = job.options.onlyWithinBody;
-  plan.seed = job.seed ? *job.seed : RandomGenerator::ClockSeed();
-  if (job.options.mode == LinkingMode::kClean && job.options.markLinks) {
-    plan.batch = job.batch.empty() ? MakeBatchId(std::time(nullptr), plan.seed) : job.batch;
-  }
+  SeedAndBatch fixed = RunSeedAndBatch(job);
+  plan.seed = fixed.seed;
+  plan.batch = std::move(fixed.batch);
   const unsigned threads =
       static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(job.fileNames.size(), 1)));
   // The run skips files that are not text, so their states come from the text files

@@ -206,13 +206,13 @@ void CsvLinkReport::AddFile(const FileTally& file, std::span<const LinkRecord> l
       AppendCsvCell(rows, job_.keywords[link.keyword]);
       rows += ',';
       AppendCsvCell(rows, link.url == kNoUrl ? std::string_view() : std::string_view(job_.urls[link.url]));
-    } else if (job_.site && link.keyword - job_.keywords.size() < job_.site->keywords.size()) {
+    } else if (site_ && link.keyword - job_.keywords.size() < site_->keywords.size()) {
       // A link to another page of the site: its name, and the address written.
-      const SiteKeyword& name = job_.site->keywords[link.keyword - job_.keywords.size()];
+      const SiteKeyword& name = site_->keywords[link.keyword - job_.keywords.size()];
       AppendCsvCell(rows, name.text);
       rows += ',';
-      if (name.page < job_.site->pages.size()) {
-        AppendCsvCell(rows, RelativeAddress(file.outputName, job_.site->pages[name.page].output));
+      if (name.page < site_->pages.size()) {
+        AppendCsvCell(rows, RelativeAddress(file.outputName, site_->pages[name.page].output));
       }
     } else {
       rows += ',';

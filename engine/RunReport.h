@@ -3,9 +3,11 @@
 // CSV, a one-line total, and the details text the window shows after a run.
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "engine/ConversionJob.h"
 #include "engine/RunSummary.h"
@@ -32,11 +34,15 @@ class CsvLinkReport {
  public:
   // Writes the header row.
   CsvLinkReport(std::ostream& out, const ConversionJob& job);
+  // The site whose pages the run links to each other (RunReporter::SiteKnown), before
+  // its first file: links to its pages are named by it.
+  void UseSite(std::shared_ptr<const SiteMap> site) { site_ = std::move(site); }
   void AddFile(const FileTally& file, std::span<const LinkRecord> links);
 
  private:
   std::ostream& out_;
   const ConversionJob& job_;
+  std::shared_ptr<const SiteMap> site_;
   bool withForms_;
 };
 

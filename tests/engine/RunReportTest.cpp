@@ -190,6 +190,7 @@ TEST(RunReportTest, TheSiteMapOfPagesLinkedToEachOther) {
   // A CSV row of a link to a page: the name, and the address written in the linking page.
   std::ostringstream csv;
   CsvLinkReport links(csv, job);
+  links.UseSite(site);
   const LinkRecord toCats{2, static_cast<std::uint32_t>(job.keywords.size()), kNoUrl, "the Cats"};
   links.AddFile({2, "c.htm", "sub/c.html", 10, 30, 1}, std::span(&toCats, 1));
   EXPECT_EQ(csv.str(), "file,line,keyword,url,context\r\nc.htm,2,Cats,../a.html,the Cats\r\n");

@@ -1,0 +1,90 @@
+#include "RunCommand.h"
+
+#include <optional>
+
+#include "ExitStatus.h"
+#include "engine/ConversionRun.h"
+#include "engine/ReviewRun.h"
+#include "engine/RunChecks.h"
+#include "engine/SuggestionFile.h"
+
+namespace {
+
+// The files of the source folder into the job; with --plan, the job becomes its shard.
+void ListFiles(CommandRun& run) {
+  run.line.jobOptions.ListFiles(run.job, run.doing);
+  run.line.plan.Apply(run.job);
+}
+
+// The mistakes a user would want to hear about, said as warnings: scripts rely on the
+// run going on. Only a folder that changed since it was prepared stops it, and then
+// this is how the command ends.
+std::optional<CommandEnd> Check(CommandRun& run) {
+  const JobOptions& options = run.line.jobOptions;
+  for (const quillmere::RunFinding& finding :
+       quillmere::CheckBeforeRun(run.job, options.Filter(), options.LeftInSubfolders(run.job))) {
+    if (finding.Stops()) return CommandEnd{FolderRefusedExit(finding.message), false};
+    run.output.ShowWarning(finding.message);
+  }
+  return std::nullopt;
+}
+
+CommandEnd Ended(CommandRun& run) {
+  run.output.RunEnded(run.summary);
+  return {RunEndedExit(run.summary)};
+}
+
+}  // namespace
+
+CommandEnd Convert(CommandRun& run) {
+  ListFiles(run);
+  if (const std::optional<CommandEnd> refused = Check(run)) return *refused;
+  quillmere::ConversionRun(run.job, run.output, run.output.Control(run.stop), run.summary);
+  return Ended(run);
+}
+
+CommandEnd Suggest(CommandRun& run) {
+  ListFiles(run);
+  if (const std::optional<CommandEnd> refused = Check(run)) return *refused;
+  // The file's first line names the seed and the batch, so both are fixed now.
+  quillmere::FixSeedAndBatch(run.job);
+  quillmere::LinkSuggestions settings;
+  settings.options = run.job.options;
+  settings.filter = run.line.jobOptions.Filter();
+  settings.seed = *run.job.seed;
+  settings.batch = run.job.batch;
+  quillmere::SuggestionWriter writer(run.line.review.SuggestPath(), settings);
+  run.output.SuggestTo(writer);
+  quillmere::ConversionRun(run.job, run.output, run.output.Control(run.stop), run.summary);
+  // A cancelled run leaves no suggestion file: its rows would stop part way.
+  if (run.summary.end == quillmere::RunSummary::End::kFinished) writer.Finish();
+  return Ended(run);
+}
+
+CommandEnd Apply(CommandRun& run) {
+  ListFiles(run);
+  if (const std::optional<CommandEnd> refused = Check(run)) return *refused;
+  quillmere::ApplySuggestions(run.line.review.Applied(), run.job, run.output, run.output.Control(run.stop),
+                              run.summary);
+  return Ended(run);
+}
+
+CommandEnd WritePlan(CommandRun& run) {
+  ListFiles(run);
+  run.line.plan.Write(run.job);
+  return {kExitDone};
+}
+
+CommandEnd RunCommand(Command command, CommandRun& run) {
+  switch (command) {
+    case Command::kSuggest:
+      return Suggest(run);
+    case Command::kApply:
+      return Apply(run);
+    case Command::kWritePlan:
+      return WritePlan(run);
+    case Command::kConvert:
+      break;
+  }
+  return Convert(run);
+}
