@@ -27,10 +27,9 @@
 #include "engine/BatchId.h"
 #include "engine/ConversionJob.h"
 #include "engine/ConversionRun.h"
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 #include "engine/RunChecks.h"
 #include "engine/RunSummary.h"
-#include "engine/SuggestionFile.h"
 #include "engine/SiteMap.h"
 
 int main(int argc, char** argv) {
@@ -109,16 +108,8 @@ int main(int argc, char** argv) {
           job.seed = static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
         }
         if (job.batch.empty() && job.options.markLinks) job.batch = quillmere::MakeBatchId(std::time(nullptr), *job.seed);
-        quillmere::LinkSuggestions settings;
-        settings.options = job.options;
-        settings.filter = jobOptions.Filter();
-        settings.seed = *job.seed;
-        settings.batch = job.batch;
-        quillmere::SuggestionWriter writer(review.SuggestPath(), settings);
-        output.SuggestTo(writer);
-        quillmere::ConversionRun(job, output, output.Control(stop), summary);
-        // A cancelled run leaves no suggestion file: its rows would stop part way.
-        if (summary.end == quillmere::RunSummary::End::kFinished) writer.Finish();
+        output.Suggested(quillmere::SuggestLinksToFile(job, jobOptions.Filter(), review.SuggestPath(), output,
+                                                       output.Control(stop), summary));
       } else if (review.Applying()) {
         quillmere::ApplySuggestions(review.Applied(), job, output, output.Control(stop), summary);
       } else {
