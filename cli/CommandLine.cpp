@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 
 CommandLine::CommandLine(CLI::App& app)
     : jobOptions(app),

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/EInOutError.h"
+#include "engine/plan/PlanFile.h"
 #include "engine/base/FilePath.h"
 #include "InputFile.h"
 

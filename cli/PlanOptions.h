@@ -1,5 +1,5 @@
 #pragma once
-// The command line's split of a run across processes or machines (engine/RunPlan.h):
+// The command line's split of a run across processes or machines (engine/plan/RunPlan.h):
 // --write-plan writes a plan instead of converting; --plan with --shard K/N converts one
 // shard of a plan, from the plan's states.
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/ConversionJob.h"
-#include "engine/RunPlan.h"
+#include "engine/plan/RunPlan.h"
 
 class PlanOptions {
  public:

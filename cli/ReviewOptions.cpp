@@ -2,7 +2,7 @@
 
 #include "engine/BatchId.h"
 #include "engine/EInOutError.h"
-#include "engine/SuggestionFile.h"
+#include "engine/review/SuggestionFile.h"
 #include "engine/base/FilePath.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/ConversionJob.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 class ReviewOptions {
  public:

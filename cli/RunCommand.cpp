@@ -4,9 +4,8 @@
 
 #include "ExitStatus.h"
 #include "engine/ConversionRun.h"
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 #include "engine/RunChecks.h"
-#include "engine/SuggestionFile.h"
 
 namespace {
 
@@ -48,16 +47,9 @@ CommandEnd Suggest(CommandRun& run) {
   if (const std::optional<CommandEnd> refused = Check(run)) return *refused;
   // The file's first line names the seed and the batch, so both are fixed now.
   quillmere::FixSeedAndBatch(run.job);
-  quillmere::LinkSuggestions settings;
-  settings.options = run.job.options;
-  settings.filter = run.line.jobOptions.Filter();
-  settings.seed = *run.job.seed;
-  settings.batch = run.job.batch;
-  quillmere::SuggestionWriter writer(run.line.review.SuggestPath(), settings);
-  run.output.SuggestTo(writer);
-  quillmere::ConversionRun(run.job, run.output, run.output.Control(run.stop), run.summary);
-  // A cancelled run leaves no suggestion file: its rows would stop part way.
-  if (run.summary.end == quillmere::RunSummary::End::kFinished) writer.Finish();
+  run.output.Suggested(quillmere::SuggestLinksToFile(run.job, run.line.jobOptions.Filter(),
+                                                     run.line.review.SuggestPath(), run.output,
+                                                     run.output.Control(run.stop), run.summary));
   return Ended(run);
 }
 

@@ -26,9 +26,8 @@ void RunOutput::Open(const quillmere::ConversionJob& job) {
 quillmere::RunControl RunOutput::Control(std::stop_token stop) const {
   quillmere::RunControl control;
   control.stop = stop;
-  control.dryRun = options_.DryRun() || suggestions_ != nullptr;
+  control.dryRun = options_.DryRun();
   control.keepLinks = links_.has_value();
-  control.suggest = suggestions_ != nullptr;
   return control;
 }
 
@@ -67,18 +66,6 @@ void RunOutput::FileFinished(const quillmere::FileTally& file, std::span<const q
   if (progress_) progress_->FileFinished(file.file);
 }
 
-void RunOutput::PrepareSuggested(const quillmere::SuggestedFile& suggested, quillmere::SuggestedRows& rows) {
-  if (suggestions_) suggestions_->Prepare(suggested, rows);
-}
-
-void RunOutput::FileSuggested(const quillmere::FileTally&, const quillmere::SuggestedFile& suggested,
-                              const quillmere::SuggestedRows& rows) {
-  if (!suggestions_) return;
-  suggestions_->AddFile(suggested, rows);
-  suggested_ += rows.Size();
-  for (const quillmere::SuggestedRows::Row& row : rows.Rows()) toLink_ += row.reason == quillmere::SuggestionReason::kNone;
-}
-
 void RunOutput::ClearProgress() {
   if (progress_) progress_->Clear();
 }
@@ -86,9 +73,10 @@ void RunOutput::ClearProgress() {
 void RunOutput::RunEnded(const quillmere::RunSummary& summary) {
   ClearProgress();
   const bool ended = summary.end != quillmere::RunSummary::End::kCancelled;
-  if (suggestions_ != nullptr) {
+  if (suggested_) {
     if (ended) {
-      Messages() << "Suggestions: " << suggested_ << (suggested_ == 1 ? " occurrence, " : " occurrences, ") << toLink_
+      Messages() << "Suggestions: " << suggested_->rows << (suggested_->rows == 1 ? " occurrence, " : " occurrences, ")
+                 << suggested_->toLink
                  << " to link, in " << summary.files.size() << (summary.files.size() == 1 ? " file" : " files")
                  << "; nothing was written in the destination." << std::endl;
     }

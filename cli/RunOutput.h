@@ -20,7 +20,7 @@
 #include "engine/ConversionRun.h"
 #include "engine/RunReport.h"
 #include "engine/RunSummary.h"
-#include "engine/SuggestionFile.h"
+#include "engine/review/ReviewRun.h"
 
 class RunOutput : public quillmere::RunReporter {
  public:
@@ -31,12 +31,12 @@ class RunOutput : public quillmere::RunReporter {
   // opened for writing.
   void Open(const quillmere::ConversionJob& job);
 
-  // Before the run: its considered occurrences go to `writer` (--suggest), which makes
-  // the run a dry one that keeps them.
-  void SuggestTo(quillmere::SuggestionWriter& writer) { suggestions_ = &writer; }
+  // After a run that suggested links into a file (--suggest): what it wrote, which the
+  // end of the run tells.
+  void Suggested(const quillmere::SuggestionCount& count) { suggested_ = count; }
 
   // How the run is to go: stopped by `stop`, dry or not, keeping its links for the CSV
-  // report and its suggestions.
+  // report.
   quillmere::RunControl Control(std::stop_token stop) const;
 
   void ShowMessage(const std::string& message) override;
@@ -46,9 +46,6 @@ class RunOutput : public quillmere::RunReporter {
   void FileStarted(std::size_t file, std::uint64_t bytes) override;
   void FileProgress(std::size_t file, std::uint64_t bytesRead) override;
   void FileFinished(const quillmere::FileTally& file, std::span<const quillmere::LinkRecord> links) override;
-  void PrepareSuggested(const quillmere::SuggestedFile& suggested, quillmere::SuggestedRows& rows) override;
-  void FileSuggested(const quillmere::FileTally& file, const quillmere::SuggestedFile& suggested,
-                     const quillmere::SuggestedRows& rows) override;
 
   // Takes the progress line away, before a message of the caller's.
   void ClearProgress();
@@ -73,7 +70,5 @@ class RunOutput : public quillmere::RunReporter {
   std::optional<quillmere::CsvLinkReport> links_;
   std::optional<ProgressLine> progress_;
   const quillmere::ConversionJob* job_ = nullptr;
-  quillmere::SuggestionWriter* suggestions_ = nullptr;
-  std::uint64_t suggested_ = 0;  // rows written
-  std::uint64_t toLink_ = 0;     // of them marked link
+  std::optional<quillmere::SuggestionCount> suggested_;
 };

@@ -52,7 +52,7 @@ struct ConversionJob {
   // seed. Unlink: only the marks of this batch are taken out; empty: every mark.
   std::string batch;
   // Clean mode: the links to write, instead of the run choosing them (set by
-  // ApplySuggestions, see ReviewRun.h); unset: the run chooses.
+  // ApplySuggestions, see review/ReviewRun.h); unset: the run chooses.
   std::shared_ptr<const LinkSuggestions> chosenLinks;
   // With options.linkPages: the names of the run's pages (ReadSiteMap, or a plan's);
   // unset: the run reads them when it starts.

@@ -28,6 +28,7 @@
 #include "engine/run/OutputFolders.h"
 #include "engine/run/OutputName.h"
 #include "engine/run/TextFiles.h"
+#include "engine/review/SuggestionSink.h"
 
 namespace quillmere {
 namespace {
@@ -143,7 +144,7 @@ ConvertedFile Run::Convert(ModeConverter::Worker& worker, LinkCounter& counter, 
   file.links = counter.TakeFile();
   if (file.output && file.links.suggested) {
     file.links.suggested->name = job_.fileNames[i];
-    reporter_.PrepareSuggested(*file.links.suggested, file.links.suggestions);
+    control_.suggest->Prepare(*file.links.suggested, file.links.suggestions);
   }
   return file;
 }
@@ -185,7 +186,7 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
   summary_.files.push_back(tally);
   std::lock_guard lock(reporterMutex_);
   if (file.links.suggested) {
-    reporter_.FileSuggested(summary_.files.back(), *file.links.suggested, file.links.suggestions);
+    control_.suggest->Add(summary_.files.back(), *file.links.suggested, file.links.suggestions);
   }
   reporter_.FileFinished(summary_.files.back(), file.links.records);
   file.links = {};
@@ -193,7 +194,7 @@ void Run::Publish(std::size_t i, ConvertedFile& file) {
 
 void Run::RunInOrder(ModeConverter& converter) {
   const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-  LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest);
+  LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest != nullptr);
   for (std::size_t i = 0; i < job_.fileNames.size(); ++i) {
     ConvertedFile file = Convert(*worker, counter, i);
     Publish(i, file);
@@ -224,7 +225,7 @@ void Run::RunSideBySide(const ModeConverter& converter, unsigned threads) {
   };
   OnThreads(threads, [&] {
     const std::unique_ptr<ModeConverter::Worker> worker = converter.NewWorker();
-    LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest);
+    LinkCounter counter(keywordNumbers_, control_.keepLinks, control_.suggest != nullptr);
     while (true) {
       std::size_t i;
       {

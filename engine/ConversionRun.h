@@ -11,10 +11,10 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/RunSummary.h"
-#include "engine/SuggestedRows.h"
-#include "engine/Suggestion.h"
 
 namespace quillmere {
+
+class SuggestionSink;  // engine/review/SuggestionSink.h
 
 // How a run tells its caller that it has finished. The window shows a message box and
 // returns when the user confirms it; the command line prints the message.
@@ -45,15 +45,6 @@ class RunReporter {
   // A file's output is complete under its name, in list order. `links` holds each link
   // when the run keeps them (RunControl::keepLinks), and is empty otherwise.
   virtual void FileFinished(const FileTally& /*file*/, std::span<const LinkRecord> /*links*/) {}
-  // With RunControl::suggest, on the thread that converted the file, as soon as it is
-  // converted: files converted side by side call it at once and out of order, outside
-  // the lock that keeps the other calls apart. A reporter may make here what it will
-  // write of the rows (SuggestionWriter::Prepare), so that the threads share that work.
-  virtual void PrepareSuggested(const SuggestedFile& /*suggested*/, SuggestedRows& /*rows*/) {}
-  // With RunControl::suggest, just before FileFinished: every occurrence the run
-  // considered in the file, in page order, and the file with its content hash.
-  virtual void FileSuggested(const FileTally& /*file*/, const SuggestedFile& /*suggested*/,
-                             const SuggestedRows& /*rows*/) {}
 };
 
 inline constexpr const char* kRunFinishedMessage = "Operation Accomplished!";
@@ -70,10 +61,10 @@ struct RunControl {
   bool dryRun = false;
   // Hand every link to RunReporter::FileFinished (costs memory per link of a file).
   bool keepLinks = false;
-  // A clean run: keep every occurrence considered, with its decision and reason, and
-  // hand each file's to RunReporter::FileSuggested (costs memory per occurrence of a
-  // file, and a hash of each file).
-  bool suggest = false;
+  // A clean run, when set: keep every occurrence considered, with its decision and
+  // reason, and hand each file's to this sink (costs memory per occurrence of a file, and
+  // a hash of each file). Not owned; it must outlive the run.
+  SuggestionSink* suggest = nullptr;
 };
 
 // Converts every text file of `job` and reports kRunFinishedMessage. A file whose first

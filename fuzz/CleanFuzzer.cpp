@@ -20,14 +20,15 @@
 #include <string>
 #include <tuple>
 
-#include "engine/SuggestionFile.h"
 #include "engine/base/SitePath.h"
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/ConsideredOccurrences.h"
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/HtmlTokenizer.h"
 #include "engine/clean/PageEncoding.h"
-#include "engine/clean/SuggestionRows.h"
 #include "engine/clean/Unlinker.h"
+#include "engine/review/SuggestionFile.h"
+#include "engine/review/SuggestionWriter.h"
 #include "engine/sites/PageNames.h"
 #include "engine/sites/SiteNames.h"
 
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string considered;
   linker.Link(page, output, state, SIZE_MAX, considered);
   if (considered != once) Fail("considering every occurrence changed the output");
-  const std::vector<Suggestion> rows = SuggestionRows(linker.Text(), output, linker, job);
+  const std::vector<Suggestion> rows = ConsideredOccurrences(linker.Text(), output, linker, job);
   // The rows, written in a suggestion file's CSV the way a run writes them and read back,
   // are what they were (cells of any bytes, quoted, guarded against formulas).
   {
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.options.mode = LinkingMode::kClean;
     std::ostringstream csv;
     SuggestionWriter suggestions(csv, SuggestionFormat::kCsv, settings);
-    SuggestedRows packed = PackedSuggestionRows(linker.Text(), output, linker, job);
+    SuggestedRows packed = PackedConsideredOccurrences(linker.Text(), output, linker, job);
     const SuggestedFile file{output, ""};
     if (output.size() % 2 == 0) suggestions.Prepare(file, packed);
     suggestions.AddFile(file, packed);
@@ -230,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     considering.ConsiderAll(true);
     std::string considered;
     considering.Link(page, output, state, SIZE_MAX, considered);
-    const std::vector<Suggestion> rows = SuggestionRows(considering.Text(), "page.html", considering, job);
+    const std::vector<Suggestion> rows = ConsideredOccurrences(considering.Text(), "page.html", considering, job);
     const std::vector<std::string> whole = WholeTextContexts(considering.Text(), considering);
     if (rows.size() != whole.size()) Fail("a suggestion row has no context in the whole text");
     for (std::size_t i = 0; i < rows.size(); ++i) {

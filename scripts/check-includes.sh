@@ -4,9 +4,12 @@
 # classic/ and clean/ (which never include each other), then markdown/ (a page format of the
 # clean mode, behind its PageFormat seam), then sites/ (the names of a
 # site's pages, read with the clean mode's tokenizer), then the public headers at the
-# top of engine/. The window, the command line and the source file list see only the
-# top of engine/ and base/. The straightforward engines of the tests share nothing with
-# the fast classic engine they judge.
+# top of engine/ with the two public folders beside them, review/ (review before
+# writing) and plan/ (split runs). The inner folders take of review/ only the
+# suggestions a run hands over, and nothing of plan/. The window, the command line and
+# the source file list see only the top of engine/, review/, plan/ and base/. The
+# straightforward engines of the tests share nothing with the fast classic engine they
+# judge.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,14 +22,25 @@ fail() {
 # The project headers a file includes, one a line.
 includes() { sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"; }
 
-# A public header of the engine: engine/Name.h, directly in engine/.
-public() { [[ $1 =~ ^engine/[^/]+\.h$ ]]; }
+# A public header of the engine: engine/Name.h, directly in engine/, or a header of
+# the public folders review/ and plan/.
+public() { [[ $1 =~ ^engine/([^/]+|review/[^/]+|plan/[^/]+)\.h$ ]]; }
+
+# What a run hands over of its suggestions, which the modes fill: the one part of
+# review/ the inner folders may include.
+suggestionData() { [[ $1 == engine/review/Suggestion.h || $1 == engine/review/SuggestedRows.h ]]; }
 
 check() {  # file, include
   local file=$1 inc=$2
   case $file in
     engine/*|sources/*)
       case $inc in cli/*|ui/*|tests/*|bench/*|fuzz/*) fail "$file" "$inc" "the engine and the file list know nothing of their callers or tests";; esac ;;
+  esac
+  case $file in
+    engine/keywords/*|engine/run/*|engine/classic/*|engine/clean/*|engine/markdown/*|engine/sites/*)
+      [[ $inc == engine/review/* ]] && ! suggestionData "$inc" &&
+        fail "$file" "$inc" "review/ stands above the modes; they take only its suggestion rows"
+      [[ $inc == engine/plan/* ]] && fail "$file" "$inc" "plan/ stands above the modes" ;;
   esac
   case $file in
     engine/base/*)
@@ -49,11 +63,13 @@ check() {  # file, include
       [[ $inc =~ ^engine/(classic|sites)/ ]] && fail "$file" "$inc" "markdown/ stands on clean/ alone" ;;
     engine/sites/*)
       [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "sites/ reads pages with the clean mode's tokenizer only" ;;
+    engine/review/*.h|engine/plan/*.h)
+      public "$inc" || [[ $inc != engine/* ]] || fail "$file" "$inc" "a public header shows no inner unit" ;;
     engine/*.h)
-      [[ $inc == engine/*/* ]] && fail "$file" "$inc" "a public header shows no inner unit" ;;
+      [[ $inc == engine/*/* ]] && fail "$file" "$inc" "a public header shows no inner unit: it declares what it needs of review/ and plan/" ;;
     cli/*|ui/*|sources/*)
       if [[ $inc == engine/* ]] && ! public "$inc" && [[ $inc != engine/base/* ]]; then
-        fail "$file" "$inc" "callers use the top of engine/ and base/ only"
+        fail "$file" "$inc" "callers use the top of engine/, review/, plan/ and base/ only"
       fi ;;
     tests/support/ReferenceEngine.*|tests/support/LiteralLinker.h)
       [[ $inc == engine/classic/* ]] && fail "$file" "$inc" "the straightforward engine shares nothing with the fast one" ;;

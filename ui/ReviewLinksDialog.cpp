@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -27,7 +28,7 @@
 #include "ReviewLinksFilter.h"
 #include "ReviewLinksModel.h"
 #include "engine/EInOutError.h"
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 #include "engine/base/FilePath.h"
 
 namespace {
@@ -324,21 +325,14 @@ ReviewLinksDialog::Problem ReviewLinksDialog::Unwritable() const {
     QString why;
     // A page that cannot be read now is the write's to report, file by file.
     if (!ReadPage(row.file, page, why)) continue;
-    try {
-      (void)quillmere::ApplySuggestionsToPage(FileSuggestions(row.file), job_, row.file, page);
-    } catch (const quillmere::EInOutError& error) {
-      int at = -1;
-      for (const int other : fileRows_.at(row.file)) {
-        if (std::string_view(error.what()).find(suggestions_.rows[static_cast<std::size_t>(other)].id) !=
-            std::string_view::npos) {
-          at = other;
-          break;
-        }
-      }
-      const QString which = at >= 0 ? rowName(suggestions_.rows[static_cast<std::size_t>(at)]) : FromBytes(row.file);
+    const std::optional<quillmere::SuggestionMisfit> misfit =
+        quillmere::FirstMisfittingRow(FileSuggestions(row.file), job_, row.file, page);
+    if (misfit) {
+      // FileSuggestions holds the file's rows in the order of fileRows_.
+      const int at = fileRows_.at(row.file).at(misfit->row);
       return {QStringLiteral("The links ticked cannot all be written: %1 cannot take its link as ticked (%2). "
                              "Untick it, or the link it runs into.")
-                  .arg(which, QString::fromStdString(error.what())),
+                  .arg(rowName(suggestions_.rows[static_cast<std::size_t>(at)]), QString::fromStdString(misfit->message)),
               at};
     }
   }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 class LinkPreview;
 class QLabel;

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 class ReviewLinksModel : public QAbstractTableModel {
   Q_OBJECT

@@ -8,7 +8,7 @@
 #include "RunCheckBoxes.h"
 #include "ThreadedRun.h"
 #include "WindowRun.h"
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 #include "engine/RunReport.h"
 
 void ReviewInWindow(QWidget* window, const quillmere::ConversionJob& job, const std::string& filter) {

@@ -44,9 +44,10 @@ std::unordered_map<std::string_view, std::vector<std::size_t>> LinkRowsByFile(co
   return byFile;
 }
 
-void WriteChosenLinks(const LinkSuggestions& suggestions, std::span<const std::size_t> rows, CleanLinker& linker,
-                      std::string_view page, std::string_view name, std::string_view outputName, std::size_t limit,
-                      std::string& out, Heartbeat* heart) {
+std::optional<SuggestionMisfit> FitChosenLinks(const LinkSuggestions& suggestions, std::span<const std::size_t> rows,
+                                               CleanLinker& linker, std::string_view page, std::string_view name,
+                                               std::string_view outputName, std::size_t limit, std::string& out,
+                                               Heartbeat* heart) {
   std::vector<CleanLinker::Chosen> chosen;
   chosen.reserve(rows.size());
   for (const std::size_t r : rows) {
@@ -54,9 +55,16 @@ void WriteChosenLinks(const LinkSuggestions& suggestions, std::span<const std::s
     chosen.push_back({row.start, row.end, row.url, row.found});
   }
   const std::optional<CleanLinker::Misfit> misfit = linker.LinkChosen(page, outputName, chosen, limit, out, heart);
-  if (misfit) {
-    throw EInOutError(EINVAL, Named(suggestions.rows[rows[misfit->index]]) + " does not fit " + std::string(name) +
-                                  ": " + misfit->why);
+  if (!misfit) return std::nullopt;
+  const std::size_t row = rows[misfit->index];
+  return SuggestionMisfit{row, Named(suggestions.rows[row]) + " does not fit " + std::string(name) + ": " + misfit->why};
+}
+
+void WriteChosenLinks(const LinkSuggestions& suggestions, std::span<const std::size_t> rows, CleanLinker& linker,
+                      std::string_view page, std::string_view name, std::string_view outputName, std::size_t limit,
+                      std::string& out, Heartbeat* heart) {
+  if (auto misfit = FitChosenLinks(suggestions, rows, linker, page, name, outputName, limit, out, heart)) {
+    throw EInOutError(EINVAL, std::move(misfit->message));
   }
 }
 

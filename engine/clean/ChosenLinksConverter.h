@@ -6,6 +6,7 @@
 // the row. Files are independent of each other.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,12 @@ class ChosenLinksConverter : public ModeConverter {
 void WriteChosenLinks(const LinkSuggestions& suggestions, std::span<const std::size_t> rows, CleanLinker& linker,
                       std::string_view page, std::string_view name, std::string_view outputName, std::size_t limit,
                       std::string& out, Heartbeat* heart = nullptr);
+// The same, returning the first row that does not fit (with the message WriteChosenLinks
+// throws) instead of throwing it; `out` then holds no whole page.
+std::optional<SuggestionMisfit> FitChosenLinks(const LinkSuggestions& suggestions, std::span<const std::size_t> rows,
+                                               CleanLinker& linker, std::string_view page, std::string_view name,
+                                               std::string_view outputName, std::size_t limit, std::string& out,
+                                               Heartbeat* heart = nullptr);
 
 // The link rows of each file of `suggestions`, in page order.
 std::unordered_map<std::string_view, std::vector<std::size_t>> LinkRowsByFile(const LinkSuggestions& suggestions);

@@ -12,7 +12,7 @@
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
-#include "engine/clean/SuggestionRows.h"
+#include "engine/clean/ConsideredOccurrences.h"
 #include "engine/clean/WholeFile.h"
 
 namespace quillmere {
@@ -38,7 +38,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     linker_.ConsiderAll(suggesting);
     owner_.LinkFile(linker_, file, page, text_, &beat);
     Count(linker_.Text(), context.Links());
-    if (suggesting) context.Links().Suggest(ContentHash(page), PackedSuggestionRows(linker_.Text(), name, linker_, job));
+    if (suggesting) context.Links().Suggest(ContentHash(page), PackedConsideredOccurrences(linker_.Text(), name, linker_, job));
     context.Read(page.size());
     context.Write(*output, text_);
     return output;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 #include "engine/base/Heartbeat.h"
 #include "engine/keywords/KeywordForms.h"
 #include "engine/keywords/KeywordIndex.h"

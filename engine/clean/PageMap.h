@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/ConversionOptions.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 #include "engine/clean/HtmlTokenizer.h"
 
 namespace quillmere {

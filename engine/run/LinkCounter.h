@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/RunSummary.h"
-#include "engine/SuggestedRows.h"
-#include "engine/Suggestion.h"
+#include "engine/review/SuggestedRows.h"
+#include "engine/review/Suggestion.h"
 
 namespace quillmere {
 

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "engine/ConversionRun.h"
-#include "engine/RunPlan.h"
+#include "engine/plan/RunPlan.h"
 #include "engine/run/OutputName.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"

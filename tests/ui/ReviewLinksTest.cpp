@@ -47,7 +47,7 @@
 #include "TShellTreeView.h"
 #include "UiTestSupport.h"
 #include "Unit1.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 using quillmere::Suggestion;
 using quillmere::SuggestionReason;

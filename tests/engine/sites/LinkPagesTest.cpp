@@ -13,11 +13,12 @@
 #include <random>
 
 #include "engine/ConversionRun.h"
-#include "engine/ReviewRun.h"
-#include "engine/RunPlan.h"
 #include "engine/SiteMap.h"
-#include "engine/SuggestionFile.h"
 #include "engine/base/SitePath.h"
+#include "engine/plan/PlanFile.h"
+#include "engine/plan/RunPlan.h"
+#include "engine/review/ReviewRun.h"
+#include "engine/review/SuggestionFile.h"
 #include "engine/run/OutputName.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"

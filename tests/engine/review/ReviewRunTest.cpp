@@ -2,7 +2,7 @@
 // Unedited, applying writes the run's own bytes; edited, exactly the links kept; a
 // changed source is refused; a row that does not fit its file is named.
 
-#include "engine/ReviewRun.h"
+#include "engine/review/ReviewRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <set>
 
 #include "engine/EInOutError.h"
-#include "engine/SuggestionFile.h"
 #include "engine/base/ContentHash.h"
 #include "engine/clean/Unlinker.h"
+#include "engine/review/SuggestionFile.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/RecordingReporter.h"

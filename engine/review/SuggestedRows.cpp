@@ -1,4 +1,4 @@
-#include "engine/SuggestedRows.h"
+#include "engine/review/SuggestedRows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

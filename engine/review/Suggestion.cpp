@@ -1,4 +1,4 @@
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 #include <array>
 #include <utility>

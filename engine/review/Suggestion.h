@@ -4,6 +4,7 @@
 // decision and the reason for it. A person may change decisions and URLs and drop rows;
 // the edited set is then applied (ReviewRun.h) or kept in a file (SuggestionFile.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,13 @@ struct Suggestion {
 struct SuggestedFile {
   std::string name;    // as in the job
   std::string hash;  // of its bytes then (ContentHash.h); empty: not known (not checked)
+};
+
+// A row that cannot take its link in its file as it stands (offsets outside it, bytes
+// that are not the form found, a place where no link can go, a link it overlaps).
+struct SuggestionMisfit {
+  std::size_t row;      // its place in the suggestions' rows
+  std::string message;  // naming the row and saying why
 };
 
 // The suggestions of one run: the settings they were made with (what applying them

@@ -1,14 +1,14 @@
 // The rows of a page's considered occurrences: the visible text around each, on one
 // line, in whole characters; lines and columns.
 
-#include "engine/clean/SuggestionRows.h"
+#include "engine/clean/ConsideredOccurrences.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <random>
 
-#include "engine/SuggestedRows.h"
+#include "engine/review/SuggestedRows.h"
 
 namespace quillmere {
 namespace {
@@ -25,10 +25,10 @@ std::vector<Suggestion> Rows(const std::string& page, const std::vector<std::str
   std::string out;
   linker.Link(page, "page.html", 0, SIZE_MAX, out);
   if (wholeTextContexts) *wholeTextContexts = WholeTextContexts(page, linker);
-  return SuggestionRows(page, "page.htm", linker, job);
+  return ConsideredOccurrences(page, "page.htm", linker, job);
 }
 
-TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
+TEST(ConsideredOccurrencesTest, TheContextIsTheVisibleTextAroundOnOneLine) {
   const std::string e = "\xc3\xa9";  // é, two bytes
   const std::string before40 = std::string(10, 'x') + [&] { std::string s; for (int i = 0; i < 30; ++i) s += e; return s; }();
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -59,7 +59,7 @@ TEST(SuggestionRowsTest, TheContextIsTheVisibleTextAroundOnOneLine) {
   }
 }
 
-TEST(SuggestionRowsTest, LinesAndColumnsCountCharacters) {
+TEST(ConsideredOccurrencesTest, LinesAndColumnsCountCharacters) {
   const std::vector<Suggestion> rows =
       Rows("<p>garden</p>\n\xc3\xa9t\xc3\xa9 garden\r\n<b>\xe2\x80\x94</b> garden \xff garden", {"garden"});
   ASSERT_EQ(rows.size(), 4u);
@@ -85,7 +85,7 @@ TEST(SuggestionRowsTest, LinesAndColumnsCountCharacters) {
 // those of the whole text, also where occurrences lie far apart, after long blanks or
 // many references (which shrink the text made before an occurrence), stray UTF-8
 // continuation bytes, or tags that part the text.
-TEST(SuggestionRowsTest, ContextsNearTheOccurrencesAreThoseOfTheWholeText) {
+TEST(ConsideredOccurrencesTest, ContextsNearTheOccurrencesAreThoseOfTheWholeText) {
   const std::vector<std::string> pieces = {
       "garden", "garden", "seed", "word ", "words and more words ", " ", "   ", "\n\t\n", "&amp;", "&eacute;",
       "&#233;", "&nosuch;", "&", "\xc3\xa9", "\x80", "\x80\x80\x80", "\xe2\x80\x94", "\xff", "<b>", "</b>",

@@ -1,7 +1,7 @@
 // The suggestion file: written and read back as it was, in either format; read after a
 // spreadsheet saved it; refused, naming the row, when it is not one.
 
-#include "engine/SuggestionFile.h"
+#include "engine/review/SuggestionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include "engine/EInOutError.h"
 #include "engine/RunReport.h"
 #include "engine/clean/CleanLinker.h"
-#include "engine/clean/SuggestionRows.h"
+#include "engine/clean/ConsideredOccurrences.h"
+#include "engine/review/SuggestionWriter.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/TempFolder.h"
 
@@ -275,7 +276,7 @@ TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
     std::string out;
     linker.Link(page, "b, \"c\".html", static_cast<std::uint32_t>(round), SIZE_MAX, out);
     const std::string name = round % 2 ? "=b, \"c\".htm" : "plain.htm";
-    const SuggestedRows packed = PackedSuggestionRows(linker.Text(), name, linker, job);
+    const SuggestedRows packed = PackedConsideredOccurrences(linker.Text(), name, linker, job);
     std::vector<Suggestion> rows;
     packed.AppendTo(rows);
     rowsWritten += rows.size();
@@ -288,7 +289,7 @@ TEST(SuggestionFileTest, PackedRowsWriteTheBytesOfTheirSuggestions) {
           rowsWriter(fromRows, format, settings);
       packedWriter.AddFile(file, packed);
       packedWriter.Finish();
-      SuggestedRows prepared = PackedSuggestionRows(linker.Text(), name, linker, job);
+      SuggestedRows prepared = PackedConsideredOccurrences(linker.Text(), name, linker, job);
       preparedWriter.Prepare(file, prepared);
       preparedWriter.AddFile(file, prepared);
       preparedWriter.Finish();

@@ -1,6 +1,6 @@
 #pragma once
-// The suggestion rows of one page: every occurrence the clean linker considered in it
-// (CleanLinker::ConsiderAll), with its stable id, line and column, keyword, URL, the
+// The occurrences the clean linker considered in one page (CleanLinker::ConsiderAll)
+// as suggestion rows: each with its stable id, line and column, keyword, URL, the
 // visible text around it and the linker's decision.
 
 #include <string>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/ConversionJob.h"
-#include "engine/SuggestedRows.h"
-#include "engine/Suggestion.h"
+#include "engine/review/SuggestedRows.h"
+#include "engine/review/Suggestion.h"
 #include "engine/clean/CleanLinker.h"
 
 namespace quillmere {
@@ -23,11 +23,11 @@ inline constexpr std::size_t kContextCharacters = 30;
 // page order; `page` is the linker's Text() (the page, or its decoded text), which the
 // lines, columns and contexts count in, while ids and offsets count in the file's bytes.
 // The rows name the job's keyword and URL lists.
-SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
-                                   const ConversionJob& job);
+SuggestedRows PackedConsideredOccurrences(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                          const ConversionJob& job);
 // The same rows, each a Suggestion of its own.
-std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
-                                       const ConversionJob& job);
+std::vector<Suggestion> ConsideredOccurrences(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                              const ConversionJob& job);
 
 // The contexts of the rows in their order, found in the page's whole visible text (the
 // rows' own are made from the text near the occurrences alone, to the same bytes).

@@ -1,4 +1,4 @@
-#include "engine/clean/SuggestionRows.h"
+#include "engine/clean/ConsideredOccurrences.h"
 
 #include <algorithm>
 #include <array>
@@ -484,8 +484,8 @@ std::string SuggestionId(std::string_view name, std::size_t start, std::size_t e
   return std::string(id, sizeof id);
 }
 
-SuggestedRows PackedSuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
-                                   const ConversionJob& job) {
+SuggestedRows PackedConsideredOccurrences(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                          const ConversionJob& job) {
   const std::vector<CleanLinker::Considered>& considered = linker.ConsideredOccurrences();
   SuggestedRows rows(std::string(name), job.keywords, job.urls);
   if (considered.empty()) return rows;
@@ -578,10 +578,10 @@ std::vector<std::string> WholeTextContexts(std::string_view page, const CleanLin
   return contexts;
 }
 
-std::vector<Suggestion> SuggestionRows(std::string_view page, std::string_view name, const CleanLinker& linker,
-                                       const ConversionJob& job) {
+std::vector<Suggestion> ConsideredOccurrences(std::string_view page, std::string_view name, const CleanLinker& linker,
+                                              const ConversionJob& job) {
   std::vector<Suggestion> rows;
-  PackedSuggestionRows(page, name, linker, job).AppendTo(rows);
+  PackedConsideredOccurrences(page, name, linker, job).AppendTo(rows);
   return rows;
 }
 

@@ -1,21 +1,15 @@
-#include "engine/RunPlan.h"
-
-#include <sys/stat.h>
+#include "engine/plan/PlanFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <limits>
-#include <optional>
-#include <thread>
+#include <memory>
 
 #include "engine/BatchId.h"
 #include "engine/EInOutError.h"
-#include "engine/base/FilePath.h"
-#include "engine/run/ModeConverter.h"
+#include "engine/base/DecimalNumber.h"
 #include "engine/run/OutputFile.h"
-#include "engine/run/TextFiles.h"
 
 namespace quillmere {
 namespace {
@@ -26,13 +20,6 @@ constexpr std::string_view kVersion = "3";
 // times.
 constexpr std::string_view kVersionWithoutSites = "2";
 constexpr std::string_view kVersionWithoutTimes = "1";
-
-// What opening, creating and renaming a file cost, in bytes of reading: it keeps shards
-// of many small files from getting more than their share.
-constexpr std::uint64_t kFileWeight = 4096;
-
-// Sums of sizes times the shard count need more than 64 bits in the worst case.
-__extension__ typedef unsigned __int128 Wide;
 
 std::string_view ModeName(LinkingMode mode) {
   switch (mode) {
@@ -74,14 +61,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// A decimal number of type T filling all of `text`.
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 // Cuts the next field, up to a blank or the end, off the front of `rest`.
 std::string_view NextField(std::string_view& rest) {
   const std::size_t blank = rest.find(' ');
@@ -116,11 +95,11 @@ std::string_view ParseHeader(std::string_view line, RunPlan& plan) {
   } else {
     RefuseLine(1, "unknown mode \"" + std::string(mode) + "\"");
   }
-  if (!ParseNumber(setting("keywords"), plan.keywords)) RefuseLine(1, "keywords= must be a number");
+  if (!ParseCanonicalDecimal(setting("keywords"), plan.keywords)) RefuseLine(1, "keywords= must be a number");
   const std::string_view bodyOnly = setting("body-only");
   if (bodyOnly != "yes" && bodyOnly != "no") RefuseLine(1, "body-only= must be yes or no");
   plan.bodyOnly = bodyOnly == "yes";
-  if (!ParseNumber(setting("seed"), plan.seed)) RefuseLine(1, "seed= must be a number from 0 to 4294967295");
+  if (!ParseCanonicalDecimal(setting("seed"), plan.seed)) RefuseLine(1, "seed= must be a number from 0 to 4294967295");
   // The batch id every shard stamps its marks with, when the run has one.
   if (version == kVersion && rest.starts_with("batch=")) {
     plan.batch = setting("batch");
@@ -138,7 +117,7 @@ bool ParseTime(std::string_view text, FileTime& time) {
   const bool negative = !seconds.empty() && seconds[0] == '-';
   if (negative) seconds.remove_prefix(1);
   std::uint64_t magnitude = 0;
-  if (!ParseNumber(seconds, magnitude) || (negative && magnitude == 0)) return false;
+  if (!ParseCanonicalDecimal(seconds, magnitude) || (negative && magnitude == 0)) return false;
   if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
   time.seconds = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   const std::string_view nanoseconds = text.substr(dot + 1);
@@ -150,10 +129,6 @@ bool ParseTime(std::string_view text, FileTime& time) {
 std::string FormatTime(const FileTime& time) {
   std::string nanoseconds = std::to_string(time.nanoseconds);
   return std::to_string(time.seconds) + "." + std::string(9 - nanoseconds.size(), '0') + nanoseconds;
-}
-
-FileTime ModificationTime(const struct stat& st) {
-  return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
 }
 
 // A name written with AppendName, read back; false when a byte is written wrongly.
@@ -198,7 +173,7 @@ bool ParsePageNumber(std::string_view field, std::uint32_t& page) {
     page = kNoPage;
     return true;
   }
-  return ParseNumber(field, page) && page != kNoPage;
+  return ParseCanonicalDecimal(field, page) && page != kNoPage;
 }
 
 void FormatSite(const SiteMap& site, std::string& text) {
@@ -251,7 +226,7 @@ void ParseSiteLine(std::string_view line, std::size_t number, std::shared_ptr<Si
   } else if (kind == "site-name") {
     std::uint32_t page = 0;
     PageName name;
-    if (!ParseNumber(NextField(rest), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
+    if (!ParseCanonicalDecimal(NextField(rest), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
     if (!ParseWord(NextField(rest), SourceName, PageName::Source::kDeclared, name.source) ||
         !ParseWord(NextField(rest), StatusName, PageName::Status::kRepeated, name.status)) {
       RefuseLine(number, "unknown source or status of a name");
@@ -267,7 +242,7 @@ void ParseSiteLine(std::string_view line, std::size_t number, std::shared_ptr<Si
     while (!pages.empty()) {
       const std::size_t comma = pages.find(',');
       std::uint32_t page = 0;
-      if (!ParseNumber(pages.substr(0, comma), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
+      if (!ParseCanonicalDecimal(pages.substr(0, comma), page) || page >= site->pages.size()) RefuseLine(number, "no such page");
       keyword.pages.push_back(page);
       pages = comma == std::string_view::npos ? std::string_view() : pages.substr(comma + 1);
     }
@@ -278,8 +253,8 @@ void ParseSiteLine(std::string_view line, std::size_t number, std::shared_ptr<Si
     site->keywords.push_back(std::move(keyword));
   } else if (kind == "site-allow") {
     LinkAllowance allowance;
-    if (!ParseNumber(NextField(rest), allowance.to) || !ParseNumber(NextField(rest), allowance.from) ||
-        !ParseNumber(rest, allowance.links) || allowance.to >= site->pages.size() ||
+    if (!ParseCanonicalDecimal(NextField(rest), allowance.to) || !ParseCanonicalDecimal(NextField(rest), allowance.from) ||
+        !ParseCanonicalDecimal(rest, allowance.links) || allowance.to >= site->pages.size() ||
         allowance.from >= site->pages.size()) {
       RefuseLine(number, "expected two page numbers and a number of links");
     }
@@ -292,8 +267,8 @@ void ParseSiteLine(std::string_view line, std::size_t number, std::shared_ptr<Si
 PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTime) {
   PlannedFile file;
   std::string_view rest = line;
-  if (!ParseNumber(NextField(rest), file.state)) RefuseLine(number, "the state must be a number from 0 to 4294967295");
-  if (!ParseNumber(NextField(rest), file.size)) RefuseLine(number, "the size must be a number of bytes");
+  if (!ParseCanonicalDecimal(NextField(rest), file.state)) RefuseLine(number, "the state must be a number from 0 to 4294967295");
+  if (!ParseCanonicalDecimal(NextField(rest), file.size)) RefuseLine(number, "the size must be a number of bytes");
   if (withTime && !ParseTime(NextField(rest), file.modified)) {
     RefuseLine(number, "the modification time must be seconds, \".\" and nine digits of nanoseconds");
   }
@@ -317,47 +292,6 @@ PlannedFile ParseFileLine(std::string_view line, std::size_t number, bool withTi
 }
 
 }  // namespace
-
-RunPlan MakeRunPlan(const ConversionJob& job) {
-  RunPlan plan;
-  plan.mode = job.options.mode;
-  plan.keywords = job.keywords.size();
-  plan.bodyOnly = job.options.onlyWithinBody;
-  SeedAndBatch fixed = RunSeedAndBatch(job);
-  plan.seed = fixed.seed;
-  plan.batch = std::move(fixed.batch);
-  const unsigned threads =
-      static_cast<unsigned>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(job.fileNames.size(), 1)));
-  // The run skips files that are not text, so their states come from the text files
-  // alone; a skipped file is given the state of the next text file, where the
-  // generator stands when its place is passed.
-  const TextFiles text(job);
-  // Pages linked to each other go by the names read from them, which the plan keeps.
-  std::optional<ConversionJob> withSite;
-  if (job.options.mode == LinkingMode::kClean && job.options.linkPages && !text.Job().site) {
-    withSite = text.Job();
-    withSite->site = ReadSiteMap(text.Job());
-  }
-  const std::unique_ptr<ModeConverter> converter = NewModeConverter(withSite ? *withSite : text.Job(), plan.seed);
-  const std::vector<std::uint32_t> textStates = converter->StartStates(threads);
-  plan.site = converter->Site();
-  std::vector<std::uint32_t> states(job.fileNames.size(), 0);
-  std::size_t t = textStates.size();
-  std::uint32_t next = 0;
-  for (std::size_t i = job.fileNames.size(); i-- > 0;) {
-    if (t > 0 && text.Original(t - 1) == i) next = textStates[--t];
-    states[i] = next;
-  }
-  plan.files.reserve(job.fileNames.size());
-  for (std::size_t i = 0; i < job.fileNames.size(); ++i) {
-    const std::string path = JoinPath(job.sourceFolder, job.fileNames[i]);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) RaiseInOutError(errno, path, "reading");
-    plan.files.push_back(
-        {job.fileNames[i], static_cast<std::uint64_t>(st.st_size), states[i], ModificationTime(st)});
-  }
-  return plan;
-}
 
 std::string FormatRunPlan(const RunPlan& plan) {
   std::string text = std::string(kMagic) + " " + std::string(kVersion) +
@@ -415,111 +349,14 @@ RunPlan ParseRunPlan(std::string_view text) {
   return plan;
 }
 
-ShardRange ShardOf(const RunPlan& plan, unsigned k, unsigned n) {
-  // File i goes to the shard in which the middle of its weight falls, so that shards are
-  // runs of neighbours that differ from an even share by less than one file.
-  Wide total = 0;
-  for (const PlannedFile& file : plan.files) total += file.size + kFileWeight;
-  auto shardOf = [&](Wide before, std::uint64_t size) {
-    const Wide middle = 2 * before + size + kFileWeight;
-    return static_cast<unsigned>(std::min<Wide>(middle * n / (2 * total), n - 1));
-  };
-  ShardRange range{plan.files.size(), plan.files.size()};
-  Wide before = 0;
-  bool started = false;
-  for (std::size_t i = 0; i < plan.files.size(); ++i) {
-    const unsigned shard = shardOf(before, plan.files[i].size);
-    if (!started && shard >= k - 1) {
-      range.first = i;
-      started = true;
-    }
-    if (shard >= k) {
-      range.last = i;
-      break;
-    }
-    before += plan.files[i].size + kFileWeight;
-  }
-  if (!started) range.first = range.last;
-  return range;
+std::string_view PlanModeName(LinkingMode mode) { return ModeName(mode); }
+
+std::string PlanFileName(std::string_view name) {
+  std::string written;
+  AppendName(written, name);
+  return written;
 }
 
-void ApplyShard(const RunPlan& plan, unsigned k, unsigned n, ConversionJob& job) {
-  if (plan.mode != job.options.mode) {
-    Refuse("the plan is for mode " + std::string(ModeName(plan.mode)) + ", this run is in mode " +
-           std::string(ModeName(job.options.mode)));
-  }
-  if (plan.keywords != job.keywords.size()) {
-    Refuse("the plan is for " + std::to_string(plan.keywords) + " keywords, this run has " +
-           std::to_string(job.keywords.size()));
-  }
-  if (plan.bodyOnly != job.options.onlyWithinBody) {
-    Refuse(std::string("the plan is for links ") + (plan.bodyOnly ? "only within the body" : "anywhere") +
-           ", this run links " + (job.options.onlyWithinBody ? "only within the body" : "anywhere"));
-  }
-  if (!plan.batch.empty() && !job.batch.empty() && plan.batch != job.batch) {
-    Refuse("the plan is for batch " + plan.batch + ", this run's is " + job.batch);
-  }
-  const bool linkPages = job.options.mode == LinkingMode::kClean && job.options.linkPages;
-  if (static_cast<bool>(plan.site) != linkPages) {
-    Refuse(std::string("the plan was made ") + (plan.site ? "with" : "without") + " the pages linked to each other, " +
-           "this run links them " + (linkPages ? "too" : "not"));
-  }
-  if (plan.site && plan.site->capDecided != (job.options.maxLinksToPage > 0)) {
-    Refuse(std::string("the plan was made ") + (plan.site->capDecided ? "with" : "without") +
-           " a cap on the links to one page, this run " + (job.options.maxLinksToPage > 0 ? "has one" : "has none"));
-  }
-  const std::size_t count = job.fileNames.size();
-  for (std::size_t i = 0; i < std::min(count, plan.files.size()); ++i) {
-    if (plan.files[i].name != job.fileNames[i]) {
-      std::string plain, found;
-      AppendName(plain, plan.files[i].name);
-      AppendName(found, job.fileNames[i]);
-      Refuse("file " + std::to_string(i + 1) + " of the plan is " + plain + ", of the source folder " + found +
-             " (the files or their order changed since the plan was made)");
-    }
-  }
-  if (plan.files.size() != count) {
-    Refuse("the plan lists " + std::to_string(plan.files.size()) + " files, the source folder " +
-           std::to_string(count));
-  }
-  const ShardRange range = ShardOf(plan, k, n);
-  // A file that changed since would be converted from a state worked out for other bytes.
-  for (std::size_t i = range.first; i < range.last; ++i) {
-    const PlannedFile& planned = plan.files[i];
-    std::string shown;
-    AppendName(shown, planned.name);
-    const std::string path = JoinPath(job.sourceFolder, planned.name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      Refuse(shown + " cannot be looked at (" + std::string(std::strerror(errno)) + ")");
-    }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size != planned.size) {
-      Refuse(shown + " changed since the plan was made: it had " + std::to_string(planned.size) + " bytes, now " +
-             std::to_string(size));
-    }
-    if (plan.timesKnown && ModificationTime(st) != planned.modified) {
-      Refuse(shown + " changed since the plan was made: it was modified at " + FormatTime(planned.modified) +
-             ", now at " + FormatTime(ModificationTime(st)));
-    }
-  }
-  std::vector<std::string> names(job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.first),
-                                 job.fileNames.begin() + static_cast<std::ptrdiff_t>(range.last));
-  std::vector<std::uint32_t> states;
-  for (std::size_t i = range.first; i < range.last; ++i) states.push_back(plan.files[i].state);
-  // The pages outside the shard are still pages of the site: addresses may name them.
-  job.runFileNames = std::move(job.fileNames);
-  job.fileNames = std::move(names);
-  job.startStates = std::move(states);
-  job.seed = plan.seed;
-  if (!plan.batch.empty()) job.batch = plan.batch;
-  job.site = plan.site;
-  // The files copied unchanged are shared out by number: each is copied by one shard.
-  const std::size_t others = job.otherFiles.size();
-  const std::size_t firstOther = others * (k - 1) / n;
-  const std::size_t lastOther = others * k / n;
-  job.otherFiles = std::vector<std::string>(job.otherFiles.begin() + static_cast<std::ptrdiff_t>(firstOther),
-                                            job.otherFiles.begin() + static_cast<std::ptrdiff_t>(lastOther));
-}
+std::string PlanFileTime(const FileTime& time) { return FormatTime(time); }
 
 }  // namespace quillmere

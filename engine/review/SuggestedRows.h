@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
 
 namespace quillmere {
 

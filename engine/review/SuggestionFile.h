@@ -18,22 +18,17 @@
 //        "files": [{"name", "xxh128"}], "rows": [{"id", "file", "line", "column",
 //        "start", "end", "keyword", "found", "url", "context", "decision", "reason"}]}
 // JSON holds UTF-8 text: bytes of another encoding are written as U+FFFD.
+//
+// SuggestionWriter.h writes the file as a run goes; SuggestionCsv.h and SuggestionJson.h
+// hold each format, SuggestionSettings.h the settings both carry.
 
-#include <memory>
-#include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "engine/SuggestedRows.h"
-#include "engine/Suggestion.h"
+#include "engine/review/Suggestion.h"
+#include "engine/review/SuggestionFormat.h"
 
 namespace quillmere {
-
-enum class SuggestionFormat { kCsv, kJson };
-
-// JSON when `path` ends in ".json" (any case), CSV otherwise.
-SuggestionFormat SuggestionFormatOf(std::string_view path);
 
 // The whole file's text.
 std::string FormatSuggestions(const LinkSuggestions& suggestions, SuggestionFormat format);
@@ -50,32 +45,5 @@ LinkSuggestions ParseSuggestions(std::string_view text, SuggestionFormat format,
 
 // Reads and parses the file at `path`. Throws EInOutError.
 LinkSuggestions ReadSuggestions(const std::string& path, bool linksOnly = false);
-
-// Writes suggestions as a run makes them, file by file, keeping no row in memory.
-class SuggestionWriter {
- public:
-  // Writes what comes before the rows; `settings` gives everything but files and rows.
-  SuggestionWriter(std::ostream& out, SuggestionFormat format, const LinkSuggestions& settings);
-  // The same into the file at `path` (format by its name), which appears under that name
-  // only once Finish() has returned (see WriteSuggestions). Throws EInOutError.
-  SuggestionWriter(const std::string& path, const LinkSuggestions& settings);
-  ~SuggestionWriter();
-  void AddFile(const SuggestedFile& file, std::span<const Suggestion> rows);
-  // The same for a run's packed rows, with the same bytes as their Suggestions give;
-  // the bytes Prepare made of them, if it did.
-  void AddFile(const SuggestedFile& file, const SuggestedRows& rows);
-  // Makes the bytes of `rows` ahead, on any thread, while files before them are still
-  // being written (CSV, and not for a huge page's rows; AddFile writes the others). It
-  // reads only the file's format, so threads may call it at once, beside the writer's
-  // other calls.
-  void Prepare(const SuggestedFile& file, SuggestedRows& rows) const;
-  // Writes what comes after the rows; call once, after the last file. Throws
-  // EInOutError when the file cannot be written.
-  void Finish();
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
 
 }  // namespace quillmere
