@@ -9,150 +9,16 @@
 
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
-#include "engine/clean/CharacterReference.h"
 #include "engine/clean/HtmlPageFormat.h"
-#include "engine/clean/WordCharacter.h"
+#include "engine/clean/RenamedAddresses.h"
+#include "engine/clean/VisibleCharacter.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/keywords/RandomGenerator.h"
-#include "engine/clean/RenamedAddresses.h"
 
 namespace quillmere {
 namespace {
 
 constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
-
-// One character of the page as a reader sees it: a UTF-8 character, the character a
-// reference stands for, or a byte that is not UTF-8 (`c` then holds the byte).
-struct Character {
-  char32_t c;
-  bool utf8;
-};
-
-// Bytes that are not UTF-8 belong to pages in other encodings; as before, a byte above
-// 0x7F counts as part of a word there, so that no word is split in the middle of a letter.
-bool IsWord(Character ch) { return ch.utf8 ? IsWordCharacter(ch.c) : ch.c >= 0x80 || IsWordCharacter(ch.c); }
-bool IsMark(Character ch) { return ch.utf8 && IsCombiningMark(ch.c); }
-bool WithoutSpaces(Character ch) { return ch.utf8 && IsWrittenWithoutSpaces(ch.c); }
-
-// The "&" of a reference that could hold the byte before `at`, at or after `from`, or npos.
-std::size_t AmpersandBefore(std::string_view page, std::size_t at, std::size_t from) {
-  const std::size_t low = at - from > kLongestReference ? at - kLongestReference : from;
-  // Most text has no "&" near an occurrence; one look settles it.
-  if (at == low || ::memrchr(page.data() + low, '&', at - low) == nullptr) return std::string_view::npos;
-  for (std::size_t i = at; i > low; --i) {
-    const char c = page[i - 1];
-    if (c == '&') return i - 1;
-    if (!IsAsciiAlnum(c) && c != '#' && !(c == ';' && i == at)) break;
-  }
-  return std::string_view::npos;
-}
-
-// Whether `at` lies strictly inside a character reference of the text run
-// [runStart, runEnd).
-bool InsideReference(std::string_view page, std::size_t at, std::size_t runStart, std::size_t runEnd) {
-  if (at <= runStart || at >= runEnd) return false;
-  const std::size_t amp = AmpersandBefore(page, at, runStart);
-  return amp != std::string_view::npos && ReadCharacterReference(page, amp, runEnd).end > at;
-}
-
-// The well-formed UTF-8 character that starts at page[at] and ends at or before `limit`:
-// its code point and length, or length 0 when none does.
-struct Utf8Character {
-  char32_t c;
-  std::size_t length;
-};
-Utf8Character Utf8At(std::string_view page, std::size_t at, std::size_t limit) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(page[k]); };
-  const unsigned char lead = byte(at);
-  std::size_t length;
-  char32_t c;
-  char32_t least;
-  if (lead < 0x80) return {lead, 1};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (limit - at < length) return {0, 0};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(at + k) & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (byte(at + k) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, length};
-}
-
-// Where the character that may hold page[at - 1] begins: the first of the bytes before
-// `at` that is no continuation byte, at most four back.
-std::size_t LeadBefore(std::string_view page, std::size_t at) {
-  std::size_t lead = at - 1;
-  while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(page[lead]) & 0xC0) == 0x80) --lead;
-  return lead;
-}
-
-// Whether `at` lies strictly inside a UTF-8 character.
-bool InsideUtf8(std::string_view page, std::size_t at) {
-  if (at == 0 || at >= page.size() || (static_cast<unsigned char>(page[at]) & 0xC0) != 0x80) return false;
-  const std::size_t lead = LeadBefore(page, at);
-  const Utf8Character character = Utf8At(page, lead, page.size());
-  return character.length != 0 && lead + character.length > at;
-}
-
-// The character that starts at `at`, within the text run ending at `runEnd`.
-Character CharacterAt(std::string_view page, std::size_t at, std::size_t runEnd) {
-  const unsigned char b = static_cast<unsigned char>(page[at]);
-  if (b == '&') {
-    const CharacterReference reference = ReadCharacterReference(page, at, runEnd);
-    if (reference.end != 0) return {reference.character, true};
-  }
-  if (b < 0x80) return {b, true};
-  const Utf8Character character = Utf8At(page, at, page.size());
-  if (character.length == 0) return {b, false};
-  return {character.c, true};
-}
-
-// The character that ends at `at` and starts at or after `from`, within the text run
-// ending at `runEnd` (which holds an "&" only if `references`); a combining mark is taken
-// with the character it belongs to, which is what the reader sees at that place. False
-// when there is none.
-bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, std::size_t runEnd, bool references,
-                     Character& out) {
-  bool found = false;
-  for (int marks = 0; at > from && marks < 32; ++marks) {
-    found = true;
-    const unsigned char b = static_cast<unsigned char>(page[at - 1]);
-    std::size_t start = at - 1;
-    if (references && (b == ';' || IsAsciiAlnum(static_cast<char>(b)))) {
-      const std::size_t amp = AmpersandBefore(page, at, from);
-      const CharacterReference reference =
-          amp == std::string_view::npos ? CharacterReference{} : ReadCharacterReference(page, amp, runEnd);
-      if (reference.end == at) {
-        out = {reference.character, true};
-        start = amp;
-      } else {
-        out = {b, true};
-      }
-    } else if (b < 0x80) {
-      out = {b, true};
-    } else {
-      const std::size_t lead = LeadBefore(page, at);
-      const Utf8Character character = Utf8At(page, lead, at);
-      if (character.length == 0 || lead + character.length != at || lead < from) {
-        out = {b, false};
-      } else {
-        out = {character.c, true};
-        start = lead;
-      }
-    }
-    if (!IsMark(out)) return true;
-    at = start;
-  }
-  return found;
-}
 
 // `url` written so that an HTML parser reads back exactly these bytes from a
 // double-quoted attribute value.
@@ -524,7 +390,7 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
         InsideUtf8(page, match.start) || InsideUtf8(page, match.end)) {
       continue;
     }
-    const Character first = CharacterAt(page, match.start, run.end);
+    const VisibleCharacter first = CharacterAt(page, match.start, run.end);
     if (IsMark(first) || (match.end < run.end && IsMark(CharacterAt(page, match.end, run.end)))) continue;
     // Where no link may go comes first: a person who would link it anyway must know.
     const SuggestionReason place = WhyOf(run);
@@ -534,11 +400,11 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     // ...), a word may begin or end there. (Text where no link may go has its reason.)
     bool whole = true;
     if (wholeWords && place == SuggestionReason::kNone) {
-      const auto joined = [](Character inner, Character outer) {
+      const auto joined = [](VisibleCharacter inner, VisibleCharacter outer) {
         return IsWord(inner) && IsWord(outer) && !WithoutSpaces(inner) && !WithoutSpaces(outer);
       };
-      Character before{};
-      Character last{};
+      VisibleCharacter before{};
+      VisibleCharacter last{};
       whole = !(CharacterBefore(page, match.start, run.start, run.end, references, before) && joined(first, before)) &&
               !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, references, last) &&
                 joined(last, CharacterAt(page, match.end, run.end)));
