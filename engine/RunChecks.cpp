@@ -17,6 +17,7 @@
 
 #include "engine/ListLines.h"
 #include "engine/base/FilePath.h"
+#include "engine/base/Text.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/run/FileKind.h"
 #include "engine/run/OutputName.h"
@@ -99,8 +100,6 @@ std::string Listed(const std::vector<std::string>& items) {
 
 std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -131,10 +130,10 @@ std::string_view Scheme(std::string_view url) {
 // mode writes the address unquoted (href=URL), so a quote or an angle bracket breaks its
 // markup; the clean mode quotes and escapes it, so only blanks and the scheme count there.
 std::string UrlFault(std::string_view url, LinkingMode mode) {
-  if (std::all_of(url.begin(), url.end(), IsBlank)) return "empty";
+  if (std::all_of(url.begin(), url.end(), IsSpaceOrTab)) return "empty";
   for (const char c : url) {
     const auto byte = static_cast<unsigned char>(c);
-    if (IsBlank(c)) return "a blank";
+    if (IsSpaceOrTab(c)) return "a blank";
     if (byte < 0x20 || byte == 0x7f) return "a control character";
     if (mode == LinkingMode::kClassic && (c == '"' || c == '\'')) return "a quote";
     if (mode == LinkingMode::kClassic && (c == '<' || c == '>')) return "an angle bracket";
@@ -284,9 +283,9 @@ void CheckKeywords(const ConversionJob& job, std::vector<RunFinding>& findings) 
   for (std::size_t i = 0; i < job.keywords.size(); ++i) {
     const std::string& keyword = job.keywords[i];
     if (keyword.empty()) continue;  // links nothing
-    if (std::all_of(keyword.begin(), keyword.end(), IsBlank)) {
+    if (std::all_of(keyword.begin(), keyword.end(), IsSpaceOrTab)) {
       blankLines.push_back(std::to_string(i + 1));
-    } else if (IsBlank(keyword.front()) || IsBlank(keyword.back())) {
+    } else if (IsSpaceOrTab(keyword.front()) || IsSpaceOrTab(keyword.back())) {
       padded.push_back(Quote(keyword));
     } else {
       continue;

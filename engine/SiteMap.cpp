@@ -8,7 +8,7 @@
 
 #include "engine/ConversionJob.h"
 #include "engine/base/FilePath.h"
-#include "engine/base/MarkdownName.h"
+#include "engine/base/MarkdownPage.h"
 #include "engine/clean/EncodedPage.h"
 #include "engine/clean/PageEncoding.h"
 #include "engine/keywords/KeywordForms.h"
@@ -70,7 +70,7 @@ std::shared_ptr<const SiteMap> ReadSiteMap(const ConversionJob& job) {
       // A file the run does not convert is no page of the run.
       if (!Converts(SniffBytes(start).kind, job.options.mode)) continue;
       // A Markdown page names itself in its front matter and its first heading.
-      const bool markdown = job.options.markdown || IsMarkdownName(names[i]);
+      const bool markdown = IsMarkdownPage(names[i], job.options.markdown);
       read[i] = ReadPage{names[i], OutputName(names[i], job.options),
                          markdown ? ReadMarkdownPageNames(start) : NamesOf(start, decoder)};
     }

@@ -1,5 +1,7 @@
 #include "engine/base/Text.h"
 
+#include "engine/base/Utf8.h"
+
 namespace quillmere {
 
 std::size_t Pos(std::string_view pattern, std::string_view text, std::size_t start) {
@@ -30,9 +32,7 @@ std::size_t WholeUtf8End(std::string_view text, std::size_t from, std::size_t en
     if (!IsContinuation(text[lead])) break;
   }
   if (lead == end || IsContinuation(text[lead])) return end;
-  const auto b = static_cast<unsigned char>(text[lead]);
-  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  return lead + length > end ? lead : end;
+  return lead + Utf8LeadLength(static_cast<unsigned char>(text[lead])) > end ? lead : end;
 }
 
 std::size_t WholeUtf8Start(std::string_view text, std::size_t start, std::size_t to) {

@@ -25,6 +25,18 @@ constexpr bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// What counts as blank differs with what is read; each meaning has its name, and a
+// reader takes the one its format defines.
+// A space or a tab: the blanks within a line of a list.
+constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+// A space, a tab, a CR or an LF: the blanks of a Markdown page's lines and the breaks
+// between them.
+constexpr bool IsSpaceTabOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// HTML's ASCII whitespace: space, tab, LF, form feed and CR.
+constexpr bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+// Any ASCII control byte (DEL too) or a space: what reads as no text at all.
+constexpr bool IsControlOrSpace(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+
 // `c` with "A".."Z" mapped onto "a".."z".
 constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/Utf8.h"
+
 namespace quillmere {
 namespace {
 
@@ -37,37 +39,6 @@ const icu::Normalizer2& Nfc() {
     return icu::Normalizer2::getNFCInstance(error);
   }();
   return *nfc;
-}
-
-// Decodes the well-formed UTF-8 character at text[i] (before `to`): its code point and
-// length, or length 0 when the bytes there are not one.
-struct Decoded {
-  char32_t c;
-  std::size_t length;
-};
-inline Decoded Decode(std::string_view text, std::size_t i, std::size_t to) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t c;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (to - i < length) return {0, 0};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, length};
 }
 
 // The first byte at or after `i` (before `to`) that is not ASCII, or `to`.
@@ -207,7 +178,10 @@ void CaselessText::Fold(Output& out, std::size_t from, std::size_t to) {
   // Info (a character not met before) and Segment.
   while (i < to) {
     // The common case first, in a loop of its own: characters of two and three bytes
-    // that are their own form, while four bytes are left to look at.
+    // that are their own form, while four bytes are left to look at. It reads the bytes
+    // in place rather than through DecodeUtf8, taking only lead bytes whose sequences
+    // cannot be overlong or surrogates, so that one look-up in the table of kinds
+    // settles a character; everything else leaves it for DecodeUtf8 below.
     while (i + 4 <= to) {
       const unsigned b0 = bytes[i];
       const unsigned b1 = bytes[i + 1];
@@ -234,27 +208,15 @@ void CaselessText::Fold(Output& out, std::size_t from, std::size_t to) {
       lastClass = 0;
       continue;
     }
-    char32_t c;
-    std::size_t length;
-    if (lead >= 0xE1 && lead <= 0xEC && i + 2 < to && (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
-      // Three bytes that cannot be a surrogate or overlong: CJK, kana, Thai, symbols, ...
-      c = (char32_t{lead} & 0x0F) << 12 | (char32_t{bytes[i + 1]} & 0x3F) << 6 | (bytes[i + 2] & 0x3F);
-      length = 3;
-    } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < to && (bytes[i + 1] & 0xC0) == 0x80) {
-      // Two bytes: Latin, Greek, Cyrillic, Hebrew, Arabic, combining marks.
-      c = (char32_t{lead} & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
-      length = 2;
-    } else {
-      const Decoded at = Decode(text, i, to);
-      if (at.length == 0) {  // not UTF-8: the byte stays as it is, and nothing joins it
-        starter = kNone;
-        lastClass = 0;
-        ++i;
-        continue;
-      }
-      c = at.c;
-      length = at.length;
+    const Utf8Character at = DecodeUtf8(text, i, to);
+    if (at.length == 0) {  // not UTF-8: the byte stays as it is, and nothing joins it
+      starter = kNone;
+      lastClass = 0;
+      ++i;
+      continue;
     }
+    const char32_t c = at.c;
+    const std::size_t length = at.length;
     std::uint8_t kind = c < 0x10000 ? kinds[c] : kOtherKind;
     if (kind == kUnknownKind) {
       Info(c);
@@ -286,7 +248,7 @@ std::size_t CaselessText::Segment(Output& out, std::size_t start, std::size_t en
   // A segment: its first character and every character after it that joins it.
   const std::string_view text = out.text;
   while (end < to) {
-    const Decoded next = Decode(text, end, to);
+    const Utf8Character next = DecodeUtf8(text, end, to);
     if (next.length == 0 || !(next.c < 0x10000 ? Info(next.c) == kJoins : JoinsBefore(next.c))) break;
     end += next.length;
     single = 0;
@@ -295,8 +257,7 @@ std::size_t CaselessText::Segment(Output& out, std::size_t start, std::size_t en
     // A character whose form is one character of as many bytes (the capitals of most
     // alphabets) keeps every offset, so it needs no piece.
     const std::string& form = forms_[single - 1];
-    const unsigned char lead = static_cast<unsigned char>(form[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = Utf8LeadLength(static_cast<unsigned char>(form[0]));
     Replace(out, start, end, form, form.size() != end - start || length != form.size());
   } else if (const std::string* form = SegmentForm(text.substr(start, end - start))) {
     Replace(out, start, end, *form, true);

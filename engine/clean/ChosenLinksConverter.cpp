@@ -6,10 +6,8 @@
 
 #include "engine/EInOutError.h"
 #include "engine/base/ContentHash.h"
-#include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
-#include "engine/run/OutputName.h"
-#include "engine/clean/WholeFile.h"
+#include "engine/clean/PageFile.h"
 
 namespace quillmere {
 namespace {
@@ -75,9 +73,9 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
   std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
-    const std::string source = JoinPath(job.sourceFolder, name);
-    const std::string outputName = OutputName(name, job.options);
-    const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
+    const PageFile read = ReadPageFile(job, file, owner_.fileLimit_);
+    const std::string& page = read.bytes;
+    const std::string& source = read.source;
     // Rows are offsets into the bytes they were made from; other bytes get no link at all.
     const auto hash = owner_.hashes_.find(name);
     if (hash != owner_.hashes_.end() && ContentHash(page, ContentHashKindOf(hash->second)) != hash->second) {
@@ -88,12 +86,12 @@ class ChosenLinksConverter::ChosenLinksWorker : public ModeConverter::Worker {
     const auto found = owner_.rows_.find(name);
     const std::span<const std::size_t> rows =
         found == owner_.rows_.end() ? std::span<const std::size_t>() : std::span<const std::size_t>(found->second);
-    auto output = context.OpenOutput(JoinPath(job.destinationFolder, outputName));
+    auto output = context.OpenOutput(read.output);
     text_.clear();
     FileContext::Span beat(context, 0, page.size());
     try {
       linker_.UseFormat(owner_.formats_.For(name));
-      WriteChosenLinks(*job.chosenLinks, rows, linker_, page, name, outputName, owner_.fileLimit_, text_, &beat);
+      WriteChosenLinks(*job.chosenLinks, rows, linker_, page, name, read.outputName, owner_.fileLimit_, text_, &beat);
     } catch (const std::bad_alloc&) {
       throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", source);
     } catch (const EInOutError& error) {

@@ -13,7 +13,7 @@
 #include "engine/run/OnThreads.h"
 #include "engine/run/OutputName.h"
 #include "engine/clean/ConsideredOccurrences.h"
-#include "engine/clean/WholeFile.h"
+#include "engine/clean/PageFile.h"
 
 namespace quillmere {
 
@@ -24,12 +24,9 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
   std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
-    const std::string source = JoinPath(job.sourceFolder, name);
-    const std::string outputName = OutputName(name, job.options);
-    // Read whole and closed before the output exists, so a file can be converted onto
-    // itself and a source that cannot be read never touches the destination.
-    const std::string page = ReadWholeFile(source, name, owner_.fileLimit_);
-    auto output = context.OpenOutput(JoinPath(job.destinationFolder, outputName));
+    const PageFile read = ReadPageFile(job, file, owner_.fileLimit_);
+    const std::string& page = read.bytes;
+    auto output = context.OpenOutput(read.output);
     text_.clear();
     // A page is linked whole: the linker beats inside it, so that the progress follows
     // and a cancel is heard before a page of many megabytes is done.
@@ -120,10 +117,9 @@ void CleanConverter::DecideCap() {
     CleanLinker linker(linker_);
     std::string out;
     for (std::size_t file; (file = next++) < count;) {
-      const std::string& name = job_.fileNames[file];
-      const std::string page = ReadWholeFile(JoinPath(job_.sourceFolder, name), name, fileLimit_);
+      const PageFile page = ReadPageFile(job_, file, fileLimit_);
       out.clear();
-      LinkFile(linker, file, page, out, nullptr);
+      LinkFile(linker, file, page.bytes, out, nullptr);
       tallies[file] = linker.PageTallies();
     }
   });

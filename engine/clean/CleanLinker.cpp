@@ -9,150 +9,17 @@
 
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
-#include "engine/clean/CharacterReference.h"
 #include "engine/clean/HtmlPageFormat.h"
-#include "engine/clean/WordCharacter.h"
+#include "engine/clean/PageSplice.h"
+#include "engine/clean/RenamedAddresses.h"
+#include "engine/clean/VisibleCharacter.h"
 #include "engine/keywords/LinkMarkup.h"
 #include "engine/keywords/RandomGenerator.h"
-#include "engine/clean/RenamedAddresses.h"
 
 namespace quillmere {
 namespace {
 
 constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
-
-// One character of the page as a reader sees it: a UTF-8 character, the character a
-// reference stands for, or a byte that is not UTF-8 (`c` then holds the byte).
-struct Character {
-  char32_t c;
-  bool utf8;
-};
-
-// Bytes that are not UTF-8 belong to pages in other encodings; as before, a byte above
-// 0x7F counts as part of a word there, so that no word is split in the middle of a letter.
-bool IsWord(Character ch) { return ch.utf8 ? IsWordCharacter(ch.c) : ch.c >= 0x80 || IsWordCharacter(ch.c); }
-bool IsMark(Character ch) { return ch.utf8 && IsCombiningMark(ch.c); }
-bool WithoutSpaces(Character ch) { return ch.utf8 && IsWrittenWithoutSpaces(ch.c); }
-
-// The "&" of a reference that could hold the byte before `at`, at or after `from`, or npos.
-std::size_t AmpersandBefore(std::string_view page, std::size_t at, std::size_t from) {
-  const std::size_t low = at - from > kLongestReference ? at - kLongestReference : from;
-  // Most text has no "&" near an occurrence; one look settles it.
-  if (at == low || ::memrchr(page.data() + low, '&', at - low) == nullptr) return std::string_view::npos;
-  for (std::size_t i = at; i > low; --i) {
-    const char c = page[i - 1];
-    if (c == '&') return i - 1;
-    if (!IsAsciiAlnum(c) && c != '#' && !(c == ';' && i == at)) break;
-  }
-  return std::string_view::npos;
-}
-
-// Whether `at` lies strictly inside a character reference of the text run
-// [runStart, runEnd).
-bool InsideReference(std::string_view page, std::size_t at, std::size_t runStart, std::size_t runEnd) {
-  if (at <= runStart || at >= runEnd) return false;
-  const std::size_t amp = AmpersandBefore(page, at, runStart);
-  return amp != std::string_view::npos && ReadCharacterReference(page, amp, runEnd).end > at;
-}
-
-// The well-formed UTF-8 character that starts at page[at] and ends at or before `limit`:
-// its code point and length, or length 0 when none does.
-struct Utf8Character {
-  char32_t c;
-  std::size_t length;
-};
-Utf8Character Utf8At(std::string_view page, std::size_t at, std::size_t limit) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(page[k]); };
-  const unsigned char lead = byte(at);
-  std::size_t length;
-  char32_t c;
-  char32_t least;
-  if (lead < 0x80) return {lead, 1};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (limit - at < length) return {0, 0};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(at + k) & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (byte(at + k) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, length};
-}
-
-// Where the character that may hold page[at - 1] begins: the first of the bytes before
-// `at` that is no continuation byte, at most four back.
-std::size_t LeadBefore(std::string_view page, std::size_t at) {
-  std::size_t lead = at - 1;
-  while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(page[lead]) & 0xC0) == 0x80) --lead;
-  return lead;
-}
-
-// Whether `at` lies strictly inside a UTF-8 character.
-bool InsideUtf8(std::string_view page, std::size_t at) {
-  if (at == 0 || at >= page.size() || (static_cast<unsigned char>(page[at]) & 0xC0) != 0x80) return false;
-  const std::size_t lead = LeadBefore(page, at);
-  const Utf8Character character = Utf8At(page, lead, page.size());
-  return character.length != 0 && lead + character.length > at;
-}
-
-// The character that starts at `at`, within the text run ending at `runEnd`.
-Character CharacterAt(std::string_view page, std::size_t at, std::size_t runEnd) {
-  const unsigned char b = static_cast<unsigned char>(page[at]);
-  if (b == '&') {
-    const CharacterReference reference = ReadCharacterReference(page, at, runEnd);
-    if (reference.end != 0) return {reference.character, true};
-  }
-  if (b < 0x80) return {b, true};
-  const Utf8Character character = Utf8At(page, at, page.size());
-  if (character.length == 0) return {b, false};
-  return {character.c, true};
-}
-
-// The character that ends at `at` and starts at or after `from`, within the text run
-// ending at `runEnd` (which holds an "&" only if `references`); a combining mark is taken
-// with the character it belongs to, which is what the reader sees at that place. False
-// when there is none.
-bool CharacterBefore(std::string_view page, std::size_t at, std::size_t from, std::size_t runEnd, bool references,
-                     Character& out) {
-  bool found = false;
-  for (int marks = 0; at > from && marks < 32; ++marks) {
-    found = true;
-    const unsigned char b = static_cast<unsigned char>(page[at - 1]);
-    std::size_t start = at - 1;
-    if (references && (b == ';' || IsAsciiAlnum(static_cast<char>(b)))) {
-      const std::size_t amp = AmpersandBefore(page, at, from);
-      const CharacterReference reference =
-          amp == std::string_view::npos ? CharacterReference{} : ReadCharacterReference(page, amp, runEnd);
-      if (reference.end == at) {
-        out = {reference.character, true};
-        start = amp;
-      } else {
-        out = {b, true};
-      }
-    } else if (b < 0x80) {
-      out = {b, true};
-    } else {
-      const std::size_t lead = LeadBefore(page, at);
-      const Utf8Character character = Utf8At(page, lead, at);
-      if (character.length == 0 || lead + character.length != at || lead < from) {
-        out = {b, false};
-      } else {
-        out = {character.c, true};
-        start = lead;
-      }
-    }
-    if (!IsMark(out)) return true;
-    at = start;
-  }
-  return found;
-}
 
 // `url` written so that an HTML parser reads back exactly these bytes from a
 // double-quoted attribute value.
@@ -348,13 +215,7 @@ CleanLinker::CleanLinker(const ConversionJob& job, std::string_view batch)
   }
   prepared_ = std::move(prepared);
   const std::size_t lines = job.keywords.size() + (pages_ ? pages_->Site().keywords.size() : 0);
-  keywordLinks_.assign(lines, 0);
-  chosenUrl_.assign(lines, kUnknown);
-  urlLinks_.assign(prepared_->distinctUrls, 0);
-  if (pages_) {
-    pageNew_.assign(pages_->PageCount(), 0);
-    pageExisting_.assign(pages_->PageCount(), 0);
-  }
+  page_ = PageState(lines, prepared_->distinctUrls, pages_ ? pages_->PageCount() : 0);
 }
 
 CleanLinker::CleanLinker(const CleanLinker& other)
@@ -363,33 +224,41 @@ CleanLinker::CleanLinker(const CleanLinker& other)
       firstPageName_(other.firstPageName_),
       forms_(other.forms_),
       index_(other.index_),
-      keywordLinks_(other.keywordLinks_.size(), 0),
-      urlLinks_(other.urlLinks_.size(), 0),
-      chosenUrl_(other.chosenUrl_.size(), kUnknown),
       format_(other.format_),
-      pageNew_(other.pageNew_.size(), 0),
-      pageExisting_(other.pageExisting_.size(), 0) {}
+      page_(other.page_.keywordLinks.size(), other.page_.urlLinks.size(), other.page_.pageNew.size()) {}
 
 CleanLinker::~CleanLinker() = default;
 
 const std::vector<std::string>& CleanLinker::Warnings() const { return prepared_->warnings; }
 
-void CleanLinker::ResetFileState() {
-  for (const std::uint32_t k : touchedKeywords_) {
-    keywordLinks_[k] = 0;
-    chosenUrl_[k] = kUnknown;
+CleanLinker::PageState::PageState(std::size_t lines, std::size_t urls, std::size_t pages)
+    : keywordLinks(lines, 0), urlLinks(urls, 0), chosenUrl(lines, kUnknown), pageNew(pages, 0), pageExisting(pages, 0) {}
+
+void CleanLinker::PageState::Reset() {
+  reading = Reading{};
+  text = {};
+  notSearched = nullptr;
+  untouched = 0;
+  selfUrls = nullptr;
+  fileState = 0;
+  outputName = {};
+  thisPage = kNoPage;
+  baseElsewhere = false;
+  for (const std::uint32_t k : touchedKeywords) {
+    keywordLinks[k] = 0;
+    chosenUrl[k] = kUnknown;
   }
-  for (const std::uint32_t u : touchedUrls_) urlLinks_[u] = 0;
-  for (const std::uint32_t p : touchedPages_) pageNew_[p] = pageExisting_[p] = 0;
-  touchedKeywords_.clear();
-  touchedUrls_.clear();
-  touchedPages_.clear();
-  pageTallies_.clear();
-  fileLinks_ = 0;
-  links_.clear();
-  considered_.clear();
-  chosenTags_.clear();
-  chosenCloses_.clear();
+  for (const std::uint32_t u : touchedUrls) urlLinks[u] = 0;
+  for (const std::uint32_t p : touchedPages) pageNew[p] = pageExisting[p] = 0;
+  touchedKeywords.clear();
+  touchedUrls.clear();
+  touchedPages.clear();
+  pageTallies.clear();
+  fileLinks = 0;
+  links.clear();
+  considered.clear();
+  chosenTags.clear();
+  chosenCloses.clear();
 }
 
 void CleanLinker::CountExistingLinks() {
@@ -399,26 +268,26 @@ void CleanLinker::CountExistingLinks() {
     const auto keyword = prepared.keywordByText.find(
         prepared.job.options.ignoreCase ? LowerAscii(caseless_.Form(anchor.text)) : anchor.text);
     if (keyword != prepared.keywordByText.end()) {
-      if (keywordLinks_[keyword->second]++ == 0 && chosenUrl_[keyword->second] == kUnknown) {
-        touchedKeywords_.push_back(keyword->second);
+      if (page_.keywordLinks[keyword->second]++ == 0 && page_.chosenUrl[keyword->second] == kUnknown) {
+        page_.touchedKeywords.push_back(keyword->second);
       }
       counted = true;
     }
     if (anchor.hasHref) {
       const auto url = prepared.urlByAddress.find(std::string(anchor.href));
       if (url != prepared.urlByAddress.end()) {
-        if (urlLinks_[url->second]++ == 0) touchedUrls_.push_back(url->second);
+        if (page_.urlLinks[url->second]++ == 0) page_.touchedUrls.push_back(url->second);
         counted = true;
       }
       // A link to another page of the site counts for that page, as its URL.
       const std::uint32_t page =
-          pages_ && !baseElsewhere_ ? pages_->PageLinkedBy(anchor.href, outputName_) : kNoPage;
+          pages_ && !page_.baseElsewhere ? pages_->PageLinkedBy(anchor.href, page_.outputName) : kNoPage;
       if (page != kNoPage) {
-        if (pageExisting_[page]++ == 0) touchedPages_.push_back(page);
+        if (page_.pageExisting[page]++ == 0) page_.touchedPages.push_back(page);
         counted = true;
       }
     }
-    fileLinks_ += counted;
+    page_.fileLinks += counted;
   }
 }
 
@@ -493,7 +362,7 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
   bool references = true;                  // whether that run holds an "&"
   for (KeywordIndex::Match match : matches_) {
     // A form the page's encoding cannot write is not looked for there.
-    if (notSearched_ != nullptr && (*notSearched_)[match.keyword]) continue;
+    if (page_.notSearched != nullptr && (*page_.notSearched)[match.keyword]) continue;
     if (folded) {
       match.start = caseless_.PageOffset(match.start);
       match.end = caseless_.PageOffset(match.end);
@@ -502,8 +371,8 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     }
     // Nothing goes before the page's encoding declaration, which must stay where a
     // browser looks for it; and a decoded page's character is not cut in its bytes.
-    if (match.start < untouched_) continue;
-    if (reading_.decoded && (encoded_.PageOffset(match.start) == EncodedPage::kInside ||
+    if (match.start < page_.untouched) continue;
+    if (page_.reading.decoded && (encoded_.PageOffset(match.start) == EncodedPage::kInside ||
                              encoded_.PageOffset(match.end) == EncodedPage::kInside)) {
       continue;
     }
@@ -524,7 +393,7 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
         InsideUtf8(page, match.start) || InsideUtf8(page, match.end)) {
       continue;
     }
-    const Character first = CharacterAt(page, match.start, run.end);
+    const VisibleCharacter first = CharacterAt(page, match.start, run.end);
     if (IsMark(first) || (match.end < run.end && IsMark(CharacterAt(page, match.end, run.end)))) continue;
     // Where no link may go comes first: a person who would link it anyway must know.
     const SuggestionReason place = WhyOf(run);
@@ -534,11 +403,11 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
     // ...), a word may begin or end there. (Text where no link may go has its reason.)
     bool whole = true;
     if (wholeWords && place == SuggestionReason::kNone) {
-      const auto joined = [](Character inner, Character outer) {
+      const auto joined = [](VisibleCharacter inner, VisibleCharacter outer) {
         return IsWord(inner) && IsWord(outer) && !WithoutSpaces(inner) && !WithoutSpaces(outer);
       };
-      Character before{};
-      Character last{};
+      VisibleCharacter before{};
+      VisibleCharacter last{};
       whole = !(CharacterBefore(page, match.start, run.start, run.end, references, before) && joined(first, before)) &&
               !(match.end < run.end && CharacterBefore(page, match.end, match.start, run.end, references, last) &&
                 joined(last, CharacterAt(page, match.end, run.end)));
@@ -553,7 +422,7 @@ void CleanLinker::Sift(std::string_view page, const std::vector<Run>& runs, bool
 }
 
 void CleanLinker::Consider(const Occurrence& occurrence, std::uint32_t url, SuggestionReason reason) {
-  considered_.push_back({occurrence.start, occurrence.end, prepared_->lineOf[occurrence.keyword],
+  page_.considered.push_back({occurrence.start, occurrence.end, prepared_->lineOf[occurrence.keyword],
                          prepared_->formOf[occurrence.keyword], url, reason});
 }
 
@@ -565,7 +434,7 @@ void CleanLinker::ConsiderPageName(const Occurrence& occurrence, SuggestionReaso
   using Refusal = PageLinks::Refusal;
   const Refusal refusal = PageLinkRefusal(line, to, false);
   if (refusal == Refusal::kSelfLink || refusal == Refusal::kOwnName || refusal == Refusal::kBaseElsewhere) to = kNoPage;
-  considered_.push_back({occurrence.start, occurrence.end, line, prepared_->formOf[occurrence.keyword], kNoUrl, reason, to});
+  page_.considered.push_back({occurrence.start, occurrence.end, line, prepared_->formOf[occurrence.keyword], kNoUrl, reason, to});
 }
 
 SuggestionReason CleanLinker::NoUrlReason(std::uint32_t keyword) const {
@@ -578,13 +447,13 @@ SuggestionReason CleanLinker::NoUrlReason(std::uint32_t keyword) const {
 }
 
 std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
-  if (chosenUrl_[keyword] != kUnknown) return chosenUrl_[keyword];
-  if (keywordLinks_[keyword] == 0) touchedKeywords_.push_back(keyword);
+  if (page_.chosenUrl[keyword] != kUnknown) return page_.chosenUrl[keyword];
+  if (page_.keywordLinks[keyword] == 0) page_.touchedKeywords.push_back(keyword);
   const Prepared& prepared = *prepared_;
   const std::size_t urlCount = prepared.job.urls.size();
   const std::uint32_t position = keyword;  // the keyword line
 
-  const std::vector<std::uint32_t>* self = selfUrls_;
+  const std::vector<std::uint32_t>* self = page_.selfUrls;
   auto isSelf = [&](std::uint32_t u) { return self != nullptr && std::binary_search(self->begin(), self->end(), u); };
 
   std::uint32_t url = kNoUrl;
@@ -593,7 +462,7 @@ std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
   } else if (urlCount > 0) {
     // Every keyword of the list has its own draw in every file, whether it is linked or
     // not, so a page's URLs do not depend on the pages converted before it.
-    const std::uint32_t state = prepared.jumps.StateAfter(fileState_, position + 1);
+    const std::uint32_t state = prepared.jumps.StateAfter(page_.fileState, position + 1);
     url = static_cast<std::uint32_t>((static_cast<std::uint64_t>(urlCount) * state) >> 32);
     if (isSelf(url)) {
       const std::size_t others = urlCount - self->size();
@@ -609,43 +478,43 @@ std::uint32_t CleanLinker::UrlFor(std::uint32_t keyword) {
       }
     }
   }
-  chosenUrl_[keyword] = url;
+  page_.chosenUrl[keyword] = url;
   return url;
 }
 
 PageLinks::Refusal CleanLinker::PageLinkRefusal(std::uint32_t line, std::uint32_t page, bool insideOwnName) const {
   using Refusal = PageLinks::Refusal;
   const SiteKeyword& name = pages_->Site().keywords[line - firstPageName_];
-  if (thisPage_ != kNoPage && std::binary_search(name.pages.begin(), name.pages.end(), thisPage_)) {
-    return page == thisPage_ ? Refusal::kSelfLink : Refusal::kOwnName;
+  if (page_.thisPage != kNoPage && std::binary_search(name.pages.begin(), name.pages.end(), page_.thisPage)) {
+    return page == page_.thisPage ? Refusal::kSelfLink : Refusal::kOwnName;
   }
   // Two sources written to one output are one page.
-  if (page != kNoPage && pages_->Output(page) == outputName_) return Refusal::kSelfLink;
+  if (page != kNoPage && pages_->Output(page) == page_.outputName) return Refusal::kSelfLink;
   if (insideOwnName) return Refusal::kInsideOwnName;
   if (page == kNoPage) return Refusal::kAmbiguous;
-  if (baseElsewhere_) return Refusal::kBaseElsewhere;
-  if (pageNew_[page] >= pages_->Allowed(thisPage_, page)) return Refusal::kCapped;
+  if (page_.baseElsewhere) return Refusal::kBaseElsewhere;
+  if (page_.pageNew[page] >= pages_->Allowed(page_.thisPage, page)) return Refusal::kCapped;
   return Refusal::kNone;
 }
 
 void CleanLinker::TallyPageLinks() {
-  if (thisPage_ == kNoPage) return;
-  std::sort(touchedPages_.begin(), touchedPages_.end());
-  for (const std::uint32_t page : touchedPages_) {
-    pageTallies_.push_back({thisPage_, page, pageNew_[page], pageExisting_[page]});
+  if (page_.thisPage == kNoPage) return;
+  std::sort(page_.touchedPages.begin(), page_.touchedPages.end());
+  for (const std::uint32_t page : page_.touchedPages) {
+    page_.pageTallies.push_back({page_.thisPage, page, page_.pageNew[page], page_.pageExisting[page]});
   }
 }
 
 bool CleanLinker::WithinLimits(std::uint32_t keyword, std::uint32_t url) const {
   const ConversionOptions& options = prepared_->job.options;
-  if (options.maxPerKeyword != 0 && keywordLinks_[keyword] >= options.maxPerKeyword) return false;
-  if (options.maxPerUrl != 0 && urlLinks_[prepared_->urlId[url]] >= options.maxPerUrl) return false;
+  if (options.maxPerKeyword != 0 && page_.keywordLinks[keyword] >= options.maxPerKeyword) return false;
+  if (options.maxPerUrl != 0 && page_.urlLinks[prepared_->urlId[url]] >= options.maxPerUrl) return false;
   return true;
 }
 
 void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
-  outputName_ = outputName;
-  thisPage_ = pages_ ? pages_->PageAt(outputName) : kNoPage;
+  page_.outputName = outputName;
+  page_.thisPage = pages_ ? pages_->PageAt(outputName) : kNoPage;
   // URLs that would link the page to itself: those that end in its name (a tree run's
   // page is named by its path; URLs are matched by the file's own name), and empty ones,
   // as an empty href is the page's own address.
@@ -654,50 +523,43 @@ void CleanLinker::MapFor(std::string_view outputName, Heartbeat* heart) {
       std::string(slash == std::string_view::npos ? outputName : outputName.substr(slash + 1)));
   const std::vector<std::uint32_t>& empty = prepared_->emptyUrls;
   if (own == prepared_->urlsEndingIn.end()) {
-    selfUrls_ = empty.empty() ? nullptr : &empty;
+    page_.selfUrls = empty.empty() ? nullptr : &empty;
   } else if (empty.empty()) {
-    selfUrls_ = &own->second;
+    page_.selfUrls = &own->second;
   } else {
     selfAndEmpty_.clear();
     std::set_union(own->second.begin(), own->second.end(), empty.begin(), empty.end(), std::back_inserter(selfAndEmpty_));
-    selfUrls_ = &selfAndEmpty_;
+    page_.selfUrls = &selfAndEmpty_;
   }
-  format_->Map(text_, prepared_->job.options, map_, heart, considering_);
-  baseElsewhere_ = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
+  format_->Map(page_.text, prepared_->job.options, map_, heart, considering_);
+  page_.baseElsewhere = map_.hasBase && !RenamedAddresses::BaseKeepsFolder(map_.baseHref);
 }
 
 std::size_t CleanLinker::TextOffset(std::size_t at) const {
-  return reading_.decoded ? encoded_.TextOffset(at) : at;
+  return page_.reading.decoded ? encoded_.TextOffset(at) : at;
 }
 
 bool CleanLinker::ReadPage(std::string_view page, std::size_t limit) {
-  reading_ = Reading{};
-  if (!format_->DeclaresEncoding()) {
-    // Read as it is, UTF-8 or not: its bytes are its text.
-    text_ = page;
-    notSearched_ = nullptr;
-    untouched_ = 0;
-    return true;
-  }
-  reading_.encoding = DetectPageEncoding(page);
-  text_ = page;
-  notSearched_ = nullptr;
-  untouched_ = reading_.encoding.declarationEnd;
-  if (reading_.encoding.IsUtf8()) return true;
-  if (!encoded_.Read(page, reading_.encoding.name, limit)) {
-    reading_.leftAsItIs = true;
+  page_.text = page;
+  // Read as it is, UTF-8 or not: its bytes are its text.
+  if (!format_->DeclaresEncoding()) return true;
+  page_.reading.encoding = DetectPageEncoding(page);
+  page_.untouched = page_.reading.encoding.declarationEnd;
+  if (page_.reading.encoding.IsUtf8()) return true;
+  if (!encoded_.Read(page, page_.reading.encoding.name, limit)) {
+    page_.reading.leftAsItIs = true;
     return false;
   }
-  reading_.decoded = true;
-  reading_.invalidBytes = encoded_.InvalidBytes();
-  text_ = encoded_.Text();
-  if (untouched_ != 0) {
-    const std::size_t at = encoded_.TextOffset(untouched_);
-    untouched_ = at == EncodedPage::kInside ? text_.size() : at;
+  page_.reading.decoded = true;
+  page_.reading.invalidBytes = encoded_.InvalidBytes();
+  page_.text = encoded_.Text();
+  if (page_.untouched != 0) {
+    const std::size_t at = encoded_.TextOffset(page_.untouched);
+    page_.untouched = at == EncodedPage::kInside ? page_.text.size() : at;
   }
-  const Unwritable& unwritable = UnwritableIn(reading_.encoding.name);
-  reading_.unwritableForms = unwritable.forms;
-  if (!unwritable.forms.empty()) notSearched_ = &unwritable.keywords;
+  const Unwritable& unwritable = UnwritableIn(page_.reading.encoding.name);
+  page_.reading.unwritableForms = unwritable.forms;
+  if (!unwritable.forms.empty()) page_.notSearched = &unwritable.keywords;
   return true;
 }
 
@@ -720,7 +582,7 @@ const CleanLinker::Unwritable& CleanLinker::UnwritableIn(std::string_view encodi
 
 std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName, std::uint32_t fileState,
                               std::size_t limit, std::string& out, Heartbeat* heart) {
-  ResetFileState();
+  page_.Reset();
   if (!ReadPage(page, limit)) {
     if (page.size() > limit) throw std::bad_alloc();
     out.append(page);
@@ -731,11 +593,11 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
   HeartbeatPart finding(heart, 0.4, 0.6);
   HeartbeatPart choosing(heart, 0.6, 0.7);
   HeartbeatPart writing(heart, 0.7, 1.0);
-  fileState_ = fileState;
+  page_.fileState = fileState;
   MapFor(outputName, heart ? &mapping : nullptr);
   CountExistingLinks();
-  FindOccurrences(text_, heart ? &finding : nullptr);
-  Pulse pulse(heart ? &choosing : nullptr, text_.size());
+  FindOccurrences(page_.text, heart ? &finding : nullptr);
+  Pulse pulse(heart ? &choosing : nullptr, page_.text.size());
 
   const ConversionOptions& options = prepared_->job.options;
   const std::size_t maxPerFile = options.maxPerFile;
@@ -755,7 +617,7 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
       }
       continue;
     }
-    if (maxPerFile != 0 && fileLinks_ >= maxPerFile) {
+    if (maxPerFile != 0 && page_.fileLinks >= maxPerFile) {
       if (!considering_) break;
       if (pageName) {
         ConsiderPageName(occurrence, SuggestionReason::kFileLimit);
@@ -779,16 +641,16 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
       }
       const SuggestionReason why =
           refusal != PageLinks::Refusal::kNone                                          ? ReasonFor(refusal)
-          : options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword ? SuggestionReason::kKeywordLimit
-          : options.maxPerUrl != 0 && pageNew_[to] + pageExisting_[to] >= options.maxPerUrl
+          : options.maxPerKeyword != 0 && page_.keywordLinks[line] >= options.maxPerKeyword ? SuggestionReason::kKeywordLimit
+          : options.maxPerUrl != 0 && page_.pageNew[to] + page_.pageExisting[to] >= options.maxPerUrl
               ? SuggestionReason::kUrlLimit
               : SuggestionReason::kNone;
       if (considering_) ConsiderPageName(occurrence, why);
       if (why != SuggestionReason::kNone) continue;
-      links_.push_back({occurrence.start, occurrence.end, line, kNoUrl, prepared_->formOf[occurrence.keyword], to});
-      if (keywordLinks_[line]++ == 0 && chosenUrl_[line] == kUnknown) touchedKeywords_.push_back(line);
-      if (pageNew_[to]++ == 0 && pageExisting_[to] == 0) touchedPages_.push_back(to);
-      ++fileLinks_;
+      page_.links.push_back({occurrence.start, occurrence.end, line, kNoUrl, prepared_->formOf[occurrence.keyword], to});
+      if (page_.keywordLinks[line]++ == 0 && page_.chosenUrl[line] == kUnknown) page_.touchedKeywords.push_back(line);
+      if (page_.pageNew[to]++ == 0 && page_.pageExisting[to] == 0) page_.touchedPages.push_back(to);
+      ++page_.fileLinks;
       linkedTo = occurrence.end;
       continue;
     }
@@ -797,28 +659,28 @@ std::size_t CleanLinker::Link(std::string_view page, std::string_view outputName
       if (considering_) {
         Consider(occurrence, url,
                  url == kNoUrl ? NoUrlReason(line)
-                 : options.maxPerKeyword != 0 && keywordLinks_[line] >= options.maxPerKeyword
+                 : options.maxPerKeyword != 0 && page_.keywordLinks[line] >= options.maxPerKeyword
                      ? SuggestionReason::kKeywordLimit
                      : SuggestionReason::kUrlLimit);
       }
       continue;
     }
     if (considering_) Consider(occurrence, url, SuggestionReason::kNone);
-    links_.push_back({occurrence.start, occurrence.end, line, url, prepared_->formOf[occurrence.keyword]});
-    ++keywordLinks_[line];
-    if (urlLinks_[prepared_->urlId[url]]++ == 0) touchedUrls_.push_back(prepared_->urlId[url]);
-    ++fileLinks_;
+    page_.links.push_back({occurrence.start, occurrence.end, line, url, prepared_->formOf[occurrence.keyword]});
+    ++page_.keywordLinks[line];
+    if (page_.urlLinks[prepared_->urlId[url]]++ == 0) page_.touchedUrls.push_back(prepared_->urlId[url]);
+    ++page_.fileLinks;
     linkedTo = occurrence.end;
   }
   TallyPageLinks();
   Write(page, limit, out, heart ? &writing : nullptr);
-  return links_.size();
+  return page_.links.size();
 }
 
 std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page, std::string_view outputName,
                                                            std::span<const Chosen> chosen, std::size_t limit,
                                                            std::string& out, Heartbeat* heart) {
-  ResetFileState();
+  page_.Reset();
   if (!ReadPage(page, limit)) {
     if (!chosen.empty()) return Misfit{0, "links cannot be written into a page in its encoding"};
     if (page.size() > limit) throw std::bad_alloc();
@@ -859,7 +721,7 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
     link.start = TextOffset(link.start);
     link.end = TextOffset(link.end);
     if (link.start == EncodedPage::kInside || link.end == EncodedPage::kInside ||
-        !Stands(text_.substr(link.start, link.end - link.start), link.found)) {
+        !Stands(page_.text.substr(link.start, link.end - link.start), link.found)) {
       return Misfit{i, fileBytes + " are not \"" + std::string(link.found) + "\""};
     }
     if (i > 0 && link.start < previousEnd) return Misfit{i, "it overlaps another link"};
@@ -872,40 +734,40 @@ std::optional<CleanLinker::Misfit> CleanLinker::LinkChosen(std::string_view page
     }
     const PageMap::Shaded& run = *(after - 1);
     if (run.why == SuggestionReason::kExistingLink) return Misfit{i, "it lies inside a link of the page"};
-    if (InsideReference(text_, link.start, run.start, run.end) || InsideReference(text_, link.end, run.start, run.end) ||
-        InsideUtf8(text_, link.start) || InsideUtf8(text_, link.end) || IsMark(CharacterAt(text_, link.start, run.end)) ||
-        (link.end < run.end && IsMark(CharacterAt(text_, link.end, run.end)))) {
+    if (InsideReference(page_.text, link.start, run.start, run.end) || InsideReference(page_.text, link.end, run.start, run.end) ||
+        InsideUtf8(page_.text, link.start) || InsideUtf8(page_.text, link.end) || IsMark(CharacterAt(page_.text, link.start, run.end)) ||
+        (link.end < run.end && IsMark(CharacterAt(page_.text, link.end, run.end)))) {
       return Misfit{i, "it cuts a character or a character reference in two"};
     }
-    if (format_->WritesOwnMarkup() && !format_->Wraps(text_, link.start, link.end)) {
+    if (format_->WritesOwnMarkup() && !format_->Wraps(page_.text, link.start, link.end)) {
       return Misfit{i, "its text, or a byte beside it, means something in " + std::string(format_->Name()) +
                            " that a link would change"};
     }
   }
-  chosenTags_.reserve(places.size());
+  page_.chosenTags.reserve(places.size());
   for (std::size_t i = 0; i < places.size(); ++i) {
-    links_.push_back({places[i].start, places[i].end, 0, static_cast<std::uint32_t>(i), 0});
+    page_.links.push_back({places[i].start, places[i].end, 0, static_cast<std::uint32_t>(i), 0});
     // A page in another encoding gets its address's other characters percent-encoded,
     // as Link() writes them.
-    const std::string url = reading_.decoded ? PercentEncoded(places[i].url) : std::string(places[i].url);
+    const std::string url = page_.reading.decoded ? PercentEncoded(places[i].url) : std::string(places[i].url);
     if (format_->WritesOwnMarkup()) {
       PageFormat::Markup markup = format_->LinkMarkup(url, prepared_->job.options.markLinks, prepared_->batch);
-      chosenTags_.push_back(std::move(markup.open));
-      chosenCloses_.push_back(std::move(markup.close));
+      page_.chosenTags.push_back(std::move(markup.open));
+      page_.chosenCloses.push_back(std::move(markup.close));
       continue;
     }
-    chosenTags_.push_back("<a href=\"" + EscapeAttribute(url) + prepared_->tail);
+    page_.chosenTags.push_back("<a href=\"" + EscapeAttribute(url) + prepared_->tail);
   }
   Write(page, limit, out, heart ? &writing : nullptr);
   return std::nullopt;
 }
 
 CleanLinker::LinkEnds CleanLinker::EndsOf(std::size_t i, std::vector<std::string>& made) {
-  const Inserted& link = links_[i];
+  const Inserted& link = page_.links[i];
   const bool marked = prepared_->job.options.markLinks;
-  if (!chosenTags_.empty()) return {chosenTags_[i], chosenCloses_[i]};
+  if (!page_.chosenTags.empty()) return {page_.chosenTags[i], page_.chosenCloses[i]};
   if (link.page != kNoPage) {
-    PageFormat::Markup markup = format_->LinkMarkup(pages_->Address(outputName_, link.page), marked, prepared_->batch);
+    PageFormat::Markup markup = format_->LinkMarkup(pages_->Address(page_.outputName, link.page), marked, prepared_->batch);
     made.push_back(std::move(markup.open));
     const std::string_view open = made.back();
     made.push_back(std::move(markup.close));
@@ -922,123 +784,68 @@ CleanLinker::LinkEnds CleanLinker::EndsOf(std::size_t i, std::vector<std::string
 
 void CleanLinker::Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart) {
   const Prepared& prepared = *prepared_;
-  const std::string_view text = text_;
-  const bool decoded = reading_.decoded;
+  const std::string_view text = page_.text;
+  const bool decoded = page_.reading.decoded;
   // Every change is an insertion at a place, or (for a renamed page's address) a
   // replacement of a range; at one place a link's end comes before a line break, and
   // that before a link's start. Places count in the page's text.
-  struct Edit {
-    std::size_t at;
-    std::size_t replaced;  // bytes of the text the edit stands for
-    int order;
-    std::string_view text;
-  };
   // A place in the text, for a decoded page, lies between two of its characters.
   const auto between = [&](std::size_t at) { return !decoded || encoded_.PageOffset(at) != EncodedPage::kInside; };
-  // Gathering the edits, putting them in order, and copying the page around them.
+  // Gathering the edits, then putting them in order and copying the page around them.
   HeartbeatPart gathering(heart, 0.0, 0.3);
-  HeartbeatPart copying(heart, 0.4, 1.0);
+  HeartbeatPart splicing(heart, 0.3, 1.0);
   Pulse gathered(heart ? &gathering : nullptr, text.size());
-  std::vector<Edit> edits;
-  edits.reserve(links_.size() * 2 + map_.lineEnds.size() + map_.targets.size());
+  std::vector<SpliceEdit> edits;
+  edits.reserve(page_.links.size() * 2 + map_.lineEnds.size() + map_.targets.size());
   std::vector<std::string> pageTags;  // the opening tags of links to pages of the site
-  pageTags.reserve(links_.size() * 2);  // never grows past this, so the views stay valid
+  pageTags.reserve(page_.links.size() * 2);  // never grows past this, so the views stay valid
   const bool ownMarkup = format_->WritesOwnMarkup();
-  for (std::size_t i = 0; i < links_.size(); ++i) {
-    const Inserted& link = links_[i];
+  for (std::size_t i = 0; i < page_.links.size(); ++i) {
+    const Inserted& link = page_.links[i];
     gathered.At(link.start);
     if (ownMarkup) {
       const LinkEnds ends = EndsOf(i, pageTags);
-      edits.push_back({link.start, 0, 2, ends.open});
-      edits.push_back({link.end, 0, 0, ends.close});
+      edits.push_back({link.start, 0, 2, false, ends.open});
+      edits.push_back({link.end, 0, 0, false, ends.close});
       continue;
     }
     std::string_view tag;
-    if (!chosenTags_.empty()) {
-      tag = chosenTags_[i];
+    if (!page_.chosenTags.empty()) {
+      tag = page_.chosenTags[i];
     } else if (link.page != kNoPage) {
-      pageTags.push_back("<a href=\"" + EscapeAttribute(pages_->Address(outputName_, link.page)) + prepared.tail);
+      pageTags.push_back("<a href=\"" + EscapeAttribute(pages_->Address(page_.outputName, link.page)) + prepared.tail);
       tag = pageTags.back();
     } else if (decoded && !prepared.encodedOpeningTags[link.url].empty()) {
       tag = prepared.encodedOpeningTags[link.url];
     } else {
       tag = prepared.openingTags[link.url];
     }
-    edits.push_back({link.start, 0, 2, tag});
-    edits.push_back({link.end, 0, 0, "</a>"});
+    edits.push_back({link.start, 0, 2, false, tag});
+    edits.push_back({link.end, 0, 0, false, "</a>"});
   }
-  const auto lineBreaksFrom = static_cast<std::ptrdiff_t>(edits.size());
+  const std::size_t lineBreaksFrom = edits.size();
   for (const std::size_t at : map_.lineEnds) {
-    if (at >= untouched_ && between(at)) edits.push_back({at, 0, 1, prepared.lineBreak});
+    if (at >= page_.untouched && between(at)) edits.push_back({at, 0, 1, false, prepared.lineBreak});
   }
-  const auto targetsFrom = static_cast<std::ptrdiff_t>(edits.size());
+  const std::size_t targetsFrom = edits.size();
   std::vector<std::string> addresses;
   addresses.reserve(map_.targets.size());  // never grows past this, so the views stay valid
   // Addresses resolve against the page's folder; a <base> that leads elsewhere takes
   // them out of the run.
   if (!map_.hasBase || RenamedAddresses::BaseKeepsFolder(map_.baseHref)) {
     for (const PageMap::Target& target : map_.targets) {
-      if (target.valueStart < untouched_ || !between(target.valueStart) || !between(target.valueEnd)) continue;
+      if (target.valueStart < page_.untouched || !between(target.valueStart) || !between(target.valueEnd)) continue;
       const std::string_view value = text.substr(target.valueStart, target.valueEnd - target.valueStart);
-      std::optional<std::string> address = prepared.renamed.Rewrite(value, outputName_);
+      std::optional<std::string> address = prepared.renamed.Rewrite(value, page_.outputName);
       if (!address) continue;
       addresses.push_back(std::move(*address));
-      edits.push_back({target.valueStart, value.size(), 3, addresses.back()});
+      edits.push_back({target.valueStart, value.size(), 3, true, addresses.back()});
     }
   }
-  // No two edits share both place and order (links do not overlap, and each of the
-  // other kinds is one edit a place), so the order is total and any sort gives the same.
-  // Each kind comes in page order, which two merges keep at a cost that follows the
-  // edits; a sort stays for any kind that does not.
-  const auto before = [](const Edit& a, const Edit& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; };
-  if (heart) heart->Beat(0.3);
-  const auto lineBreaks = edits.begin() + lineBreaksFrom;
-  const auto targets = edits.begin() + targetsFrom;
-  if (std::is_sorted(edits.begin(), lineBreaks, before) && std::is_sorted(lineBreaks, targets, before) &&
-      std::is_sorted(targets, edits.end(), before)) {
-    std::inplace_merge(edits.begin(), lineBreaks, targets, before);
-    std::inplace_merge(edits.begin(), targets, edits.end(), before);
-  } else {
-    std::sort(edits.begin(), edits.end(), before);
-  }
-  if (heart) heart->Beat(0.4);
-
-  // A decoded page gets its edits at the same places in its own bytes, written in its
-  // encoding (an address's characters that the encoding lacks percent-encoded).
-  std::string markup;
-  if (decoded) {
-    std::vector<std::size_t> starts;
-    starts.reserve(edits.size() + 1);
-    for (Edit& edit : edits) {
-      starts.push_back(markup.size());
-      if (edit.order == 3) {
-        encoded_.AppendAddress(edit.text, markup);
-      } else {
-        encoded_.Append(edit.text, markup);
-      }
-      const std::size_t end = encoded_.PageOffset(edit.at + edit.replaced);
-      edit.at = encoded_.PageOffset(edit.at);
-      edit.replaced = end - edit.at;
-    }
-    starts.push_back(markup.size());
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-      edits[e].text = std::string_view(markup).substr(starts[e], starts[e + 1] - starts[e]);
-    }
-  }
-
-  std::size_t inserted = 0;
-  for (const Edit& edit : edits) inserted += edit.text.size();
-  if (page.size() + inserted > limit) throw std::bad_alloc();
-  out.reserve(out.size() + page.size() + inserted);
-  std::size_t copied = 0;
-  Pulse pulse(heart ? &copying : nullptr, page.size());
-  for (const Edit& edit : edits) {
-    pulse.At(edit.at);
-    out.append(page.substr(copied, edit.at - copied));
-    out.append(edit.text);
-    copied = edit.at + edit.replaced;
-  }
-  out.append(page.substr(copied));
+  // Links do not overlap, and each of the other kinds is one edit a place, so no two
+  // edits share both place and order; each kind comes in page order.
+  const std::size_t kinds[] = {lineBreaksFrom, targetsFrom};
+  SplicePage(page, edits, kinds, decoded ? &encoded_ : nullptr, limit, out, heart ? &splicing : nullptr);
 }
 
 }  // namespace quillmere

@@ -74,7 +74,7 @@ class CleanLinker {
     std::uint32_t form;
     std::uint32_t page = kNoPage;
   };
-  const std::vector<Inserted>& Links() const { return links_; }
+  const std::vector<Inserted>& Links() const { return page_.links; }
 
   // The written forms searched for, with the keyword line each stands for (the site's
   // names are not among them).
@@ -97,7 +97,7 @@ class CleanLinker {
     std::uint32_t page = kNoPage;
   };
   void ConsiderAll(bool on) { considering_ = on; }
-  const std::vector<Considered>& ConsideredOccurrences() const { return considered_; }
+  const std::vector<Considered>& ConsideredOccurrences() const { return page_.considered; }
 
   // The last page's map (with its shaded text while ConsiderAll is on).
   const PageMap& Map() const { return map_; }
@@ -134,12 +134,12 @@ class CleanLinker {
     // page's encoding.
     std::span<const std::uint32_t> unwritableForms;
   };
-  const Reading& LastReading() const { return reading_; }
+  const Reading& LastReading() const { return page_.reading; }
   // The last page's text, which the offsets of Links() count in: the page itself, or
   // the text of a page that was decoded.
-  std::string_view Text() const { return text_; }
+  std::string_view Text() const { return page_.text; }
   // The offset in the last page's own bytes of offset `at` of its text.
-  std::size_t PageOffset(std::size_t at) const { return reading_.decoded ? encoded_.PageOffset(at) : at; }
+  std::size_t PageOffset(std::size_t at) const { return page_.reading.decoded ? encoded_.PageOffset(at) : at; }
   // The keyword number of the site's first name: the number of keyword lines.
   std::uint32_t FirstPageName() const { return firstPageName_; }
   // The site's pages, when the run links them to each other; else null.
@@ -148,7 +148,7 @@ class CleanLinker {
   void UsePages(std::shared_ptr<const PageLinks> pages) { pages_ = std::move(pages); }
   // The links between the last page linked and the other pages of the site, those it had
   // and those inserted, by page (empty when the page is none of the site's).
-  const std::vector<PageLinkTally>& PageTallies() const { return pageTallies_; }
+  const std::vector<PageLinkTally>& PageTallies() const { return page_.pageTallies; }
 
  private:
   struct Prepared;
@@ -167,13 +167,13 @@ class CleanLinker {
     std::vector<bool> keywords;
   };
 
-  // Reads `page` (see Reading) into text_; false when the page is left as it is.
+  // Reads `page` (see Reading) into page_.text; false when the page is left as it is.
   bool ReadPage(std::string_view page, std::size_t limit);
   // Where a page's link goes, from its bytes' offsets to its text's (see PageOffset).
   std::size_t TextOffset(std::size_t at) const;
   const Unwritable& UnwritableIn(std::string_view encoding);
   void CountExistingLinks();
-  void MapFor(std::string_view outputName, Heartbeat* heart);  // maps text_
+  void MapFor(std::string_view outputName, Heartbeat* heart);  // maps page_.text
   // Whether the name of keyword line `line` (a page name), found on the page being
   // linked, may link to `page` there: every reason a page name is not linked is decided
   // here.
@@ -190,8 +190,15 @@ class CleanLinker {
   SuggestionReason NoUrlReason(std::uint32_t keyword) const;
   std::uint32_t UrlFor(std::uint32_t keyword);
   bool WithinLimits(std::uint32_t keyword, std::uint32_t url) const;
+  // Gathers the page's edits (links, line breaks, renamed addresses) and splices them in.
   void Write(std::string_view page, std::size_t limit, std::string& out, Heartbeat* heart);
-  void ResetFileState();
+  // Where a link to a URL line or a page of the site opens and closes, in the page's
+  // format.
+  struct LinkEnds {
+    std::string_view open;
+    std::string_view close;
+  };
+  LinkEnds EndsOf(std::size_t link, std::vector<std::string>& made);
 
   std::shared_ptr<const Prepared> prepared_;
   std::shared_ptr<const PageLinks> pages_;
@@ -200,55 +207,60 @@ class CleanLinker {
   std::shared_ptr<const KeywordForms> forms_;
   CaselessText caseless_;  // before index_, which is built from its forms
   KeywordIndex index_;
-
-  // Per page.
-  Reading reading_;
-  std::string_view text_;                  // the page, or the text it was decoded to
-  EncodedPage encoded_;
+  bool considering_ = false;
+  const PageFormat* format_;
+  // A format's own markup per URL line, made when a page of that format is first written.
+  const PageFormat* markupFormat_ = nullptr;
+  std::vector<PageFormat::Markup> formatMarkup_;
   std::unordered_map<std::string, Unwritable> unwritable_;  // by encoding
-  const std::vector<bool>* notSearched_ = nullptr;  // per distinct keyword: unwritable here
-  std::size_t untouched_ = 0;  // text before this holds the page's encoding declaration
-  const std::vector<std::uint32_t>* selfUrls_ = nullptr;  // URL lines that lead to the page itself, sorted
-  std::vector<std::uint32_t> selfAndEmpty_;              // both kinds of them, when the page has both
-  std::uint32_t fileState_ = 0;
-  std::string_view outputName_;  // the page's path in the destination
+
+  // What the linker knows of the page it links: how it was read, where it goes, what it
+  // links and counts there. Reset() empties it before every page; the counters, sized
+  // for the lists, are cleared through the entries a page touched, so that a page costs
+  // what it links rather than what the lists hold.
+  struct PageState {
+    PageState() = default;
+    // Counters for `lines` keyword lines (the site's names among them), `urls` distinct
+    // URLs and the site's `pages`.
+    PageState(std::size_t lines, std::size_t urls, std::size_t pages);
+    void Reset();
+
+    Reading reading;
+    std::string_view text;                            // the page, or the text it was decoded to
+    const std::vector<bool>* notSearched = nullptr;   // per distinct keyword: unwritable here
+    std::size_t untouched = 0;                        // text before this holds the page's encoding declaration
+    const std::vector<std::uint32_t>* selfUrls = nullptr;  // URL lines that lead to the page itself, sorted
+    std::uint32_t fileState = 0;                      // the generator state its URL draws start from
+    std::string_view outputName;                      // the page's path in the destination
+    std::vector<Inserted> links;
+    std::vector<Considered> considered;
+    std::vector<std::string> chosenTags;    // per link of LinkChosen: its opening tag
+    std::vector<std::string> chosenCloses;  // and, in a format of its own markup, its close
+    std::size_t fileLinks = 0;
+    std::vector<std::uint32_t> keywordLinks;  // per keyword line standing for its forms
+    std::vector<std::uint32_t> urlLinks;      // per distinct URL
+    std::vector<std::uint32_t> chosenUrl;     // per keyword line; kUnknown until drawn
+    std::vector<std::uint32_t> touchedKeywords;
+    std::vector<std::uint32_t> touchedUrls;
+    // With the site's pages linked to each other.
+    std::uint32_t thisPage = kNoPage;          // the page being linked
+    bool baseElsewhere = false;                // its <base href> leads away from its folder
+    std::vector<std::uint32_t> pageNew;        // per page: links inserted to it
+    std::vector<std::uint32_t> pageExisting;   // per page: links to it already there
+    std::vector<std::uint32_t> touchedPages;
+    std::vector<PageLinkTally> pageTallies;
+  };
+  PageState page_;
+
+  // Room the passes over a page fill again for each page that is linked.
+  EncodedPage encoded_;  // the text of a page in another encoding
   PageMap map_;
+  std::vector<std::uint32_t> selfAndEmpty_;  // URL lines to the page itself and empty ones, when it has both
   std::vector<KeywordIndex::Match> matches_;
   std::vector<CaselessText::Range> foldRanges_;
   // The occurrences that may be linked, in the order they are linked; while considering,
   // among them those that stand where no link may go, so that all come in page order.
   std::vector<Occurrence> candidates_;
-  std::vector<Inserted> links_;
-  std::vector<std::uint32_t> keywordLinks_;  // per keyword line standing for its forms
-  std::vector<std::uint32_t> urlLinks_;      // per distinct URL
-  std::vector<std::uint32_t> chosenUrl_;     // per keyword line; kUnknown until drawn
-  std::vector<std::uint32_t> touchedKeywords_;
-  std::vector<std::uint32_t> touchedUrls_;
-  std::size_t fileLinks_ = 0;
-
-  bool considering_ = false;
-  std::vector<Considered> considered_;
-  std::vector<PageMap::Range> visible_;      // linkable and shaded text, while considering
-  std::vector<std::string> chosenTags_;      // per link of LinkChosen: its opening tag
-  std::vector<std::string> chosenCloses_;    // and, in a format of its own markup, its close
-  const PageFormat* format_;
-  // A format's own markup per URL line, made when a page of that format is first written.
-  const PageFormat* markupFormat_ = nullptr;
-  std::vector<PageFormat::Markup> formatMarkup_;
-  // Where a link to a URL line or a page of the site opens and closes, in the page's
-  // format.
-  struct LinkEnds {
-    std::string_view open;
-    std::string_view close;
-  };
-  LinkEnds EndsOf(std::size_t link, std::vector<std::string>& made);
-  // Per page, with the site's pages linked to each other.
-  std::uint32_t thisPage_ = kNoPage;   // the page being linked
-  bool baseElsewhere_ = false;         // its <base href> leads away from its folder
-  std::vector<std::uint32_t> pageNew_;       // per page: links inserted to it
-  std::vector<std::uint32_t> pageExisting_;  // per page: links to it already there
-  std::vector<std::uint32_t> touchedPages_;
-  std::vector<PageLinkTally> pageTallies_;
 };
 
 }  // namespace quillmere

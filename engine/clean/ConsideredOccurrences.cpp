@@ -10,23 +10,12 @@
 
 #include "engine/RunSummary.h"
 #include "engine/base/Text.h"
+#include "engine/base/Utf8.h"
 #include "engine/clean/CharacterReference.h"
 #include "engine/run/OutputName.h"
 
 namespace quillmere {
 namespace {
-
-// The length of the well-formed UTF-8 character at text[at], within `to`; 0 when none
-// starts there.
-std::size_t Utf8Length(std::string_view text, std::size_t at, std::size_t to) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  const std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (length == 0 || at + length > to) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 // Whether the eight bytes at `at` are all ASCII.
 bool AsciiWord(const char* at) {
@@ -67,7 +56,7 @@ std::uint64_t CountCharacters(std::string_view text, std::size_t from, std::size
       count += 8;
       continue;
     }
-    const std::size_t length = Utf8Length(text, from, to);
+    const std::size_t length = Utf8SequenceLength(text, from, to);
     from += length == 0 ? 1 : length;
     ++count;
   }
@@ -327,7 +316,7 @@ class VisibleText {
     // markup before it: its own.
     if (k_ == offsets.size() || offsets[k_] > runs_[r].end) {
       std::size_t blank = runs_[r].start;
-      while (blank < runs_[r].end && IsBlank(static_cast<unsigned char>(page[blank]))) ++blank;
+      while (blank < runs_[r].end && IsControlOrSpace(page[blank])) ++blank;
       if (blank == runs_[r].end) {
         if (size_ > pieces_.back().start && text_[size_ - 1] != ' ') PutSpace();
         return;
@@ -335,7 +324,7 @@ class VisibleText {
     }
     // A run that begins with a blank, with no offset at its start, gives that space
     // whatever the markup before it says.
-    const bool ownSpace = IsBlank(static_cast<unsigned char>(page[runs_[r].start])) &&
+    const bool ownSpace = IsControlOrSpace(page[runs_[r].start]) &&
                           (k_ == offsets.size() || offsets[k_] > runs_[r].start);
     if (spaced && text_[size_ - 1] != ' ' && !ownSpace && GapParts(page, runs_[r - 1].end, runs_[r].start)) PutSpace();
     for (std::size_t from = runs_[r].start, to = runs_[r].end; from < to;) {
@@ -361,21 +350,19 @@ class VisibleText {
           continue;
         }
       }
-      if (IsBlank(b)) {
+      if (IsControlOrSpace(page[from])) {
         // A run of blanks is one space (none at the piece's start or after a space);
         // the offsets among them fall after it, as the next step reaches them.
         if (size_ > pieces_.back().start && text_[size_ - 1] != ' ') PutSpace();
-        for (++from; from < to && IsBlank(static_cast<unsigned char>(page[from]));) ++from;
+        for (++from; from < to && IsControlOrSpace(page[from]);) ++from;
         continue;
       }
-      const std::size_t length = std::max<std::size_t>(Utf8Length(page, from, to), 1);
+      const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(page, from, to), 1);
       Put(page.data() + from, length);
       from += length;
     }
     Reach(runs_[r].end);
   }
-
-  static bool IsBlank(unsigned char b) { return b <= 0x20 || b == 0x7F; }
 
   std::string_view page_;
   const std::vector<PageMap::Range>& runs_;

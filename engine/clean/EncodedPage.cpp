@@ -11,6 +11,7 @@
 
 #include "engine/base/Growth.h"
 #include "engine/base/Text.h"
+#include "engine/base/Utf8.h"
 
 namespace quillmere {
 namespace {
@@ -365,9 +366,7 @@ void EncodedPage::AppendAddress(std::string_view address, std::string& out) {
   }
   std::size_t i = 0;
   while (i < address.size()) {
-    const unsigned char lead = static_cast<unsigned char>(address[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    length = std::min(length, address.size() - i);
+    const std::size_t length = std::min(Utf8LeadLength(static_cast<unsigned char>(address[i])), address.size() - i);
     const std::string_view character = address.substr(i, length);
     Append(CanWrite(character) ? character : std::string_view(PercentEncoded(character)), out);
     i += length;

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/base/Text.h"
+
 namespace quillmere {
 namespace {
 
@@ -245,7 +247,6 @@ constexpr Label kLabels[] = {
     {"x-x-big5", "Big5"},
 };
 
-constexpr bool IsBlank(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
 constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
@@ -281,7 +282,7 @@ class Prescan {
         at_ = end + 3;
         continue;
       }
-      if (StartsWithNoCase(b_, at_, "<meta") && at_ + 5 < b_.size() && (IsBlank(b_[at_ + 5]) || b_[at_ + 5] == '/')) {
+      if (StartsWithNoCase(b_, at_, "<meta") && at_ + 5 < b_.size() && (IsHtmlSpace(b_[at_ + 5]) || b_[at_ + 5] == '/')) {
         at_ += 6;
         const std::string_view found = Meta();
         if (!found.empty()) return {found, at_ < b_.size() ? at_ + 1 : at_};
@@ -292,7 +293,7 @@ class Prescan {
         const bool endTag = next == '/' && at_ + 2 < b_.size() && IsLetter(b_[at_ + 2]);
         if (IsLetter(next) || endTag) {
           // Another tag: its attributes are read (a quoted ">" does not end it) and passed over.
-          while (at_ < b_.size() && !IsBlank(b_[at_]) && b_[at_] != '>') ++at_;
+          while (at_ < b_.size() && !IsHtmlSpace(b_[at_]) && b_[at_] != '>') ++at_;
           std::string name;
           std::string value;
           while (Attribute(name, value)) {
@@ -350,7 +351,7 @@ class Prescan {
   bool Attribute(std::string& name, std::string& value) {
     name.clear();
     value.clear();
-    while (at_ < b_.size() && (IsBlank(b_[at_]) || b_[at_] == '/')) ++at_;
+    while (at_ < b_.size() && (IsHtmlSpace(b_[at_]) || b_[at_] == '/')) ++at_;
     if (at_ >= b_.size() || b_[at_] == '>') return false;
     for (;; ++at_) {
       if (at_ >= b_.size()) return false;
@@ -359,11 +360,11 @@ class Prescan {
         ++at_;
         return Value(value);
       }
-      if (IsBlank(c)) break;
+      if (IsHtmlSpace(c)) break;
       if (c == '/' || c == '>') return true;
       name += Lower(c);
     }
-    while (at_ < b_.size() && IsBlank(b_[at_])) ++at_;
+    while (at_ < b_.size() && IsHtmlSpace(b_[at_])) ++at_;
     if (at_ >= b_.size()) return false;
     if (b_[at_] != '=') return true;
     ++at_;
@@ -371,7 +372,7 @@ class Prescan {
   }
 
   bool Value(std::string& value) {
-    while (at_ < b_.size() && IsBlank(b_[at_])) ++at_;
+    while (at_ < b_.size() && IsHtmlSpace(b_[at_])) ++at_;
     if (at_ >= b_.size()) return false;
     const char first = b_[at_];
     if (first == '"' || first == '\'') {
@@ -386,7 +387,7 @@ class Prescan {
     }
     if (first == '>') return true;
     for (; at_ < b_.size(); ++at_) {
-      if (IsBlank(b_[at_]) || b_[at_] == '>') return true;
+      if (IsHtmlSpace(b_[at_]) || b_[at_] == '>') return true;
       value += Lower(b_[at_]);
     }
     return false;
@@ -399,10 +400,10 @@ class Prescan {
       const std::size_t word = s.find("charset", at);
       if (word == std::string_view::npos) return {};
       at = word + 7;
-      while (at < s.size() && IsBlank(s[at])) ++at;
+      while (at < s.size() && IsHtmlSpace(s[at])) ++at;
       if (at >= s.size() || s[at] != '=') continue;
       ++at;
-      while (at < s.size() && IsBlank(s[at])) ++at;
+      while (at < s.size() && IsHtmlSpace(s[at])) ++at;
       if (at >= s.size()) return {};
       if (s[at] == '"' || s[at] == '\'') {
         const std::size_t close = s.find(s[at], at + 1);
@@ -410,7 +411,7 @@ class Prescan {
         return EncodingForLabel(s.substr(at + 1, close - at - 1));
       }
       std::size_t end = at;
-      while (end < s.size() && !IsBlank(s[end]) && s[end] != ';') ++end;
+      while (end < s.size() && !IsHtmlSpace(s[end]) && s[end] != ';') ++end;
       return EncodingForLabel(s.substr(at, end - at));
     }
   }
@@ -452,8 +453,8 @@ std::pair<std::string_view, std::size_t> XmlDeclaration(std::string_view page) {
 }  // namespace
 
 std::string_view EncodingForLabel(std::string_view label) {
-  while (!label.empty() && IsBlank(label.front())) label.remove_prefix(1);
-  while (!label.empty() && IsBlank(label.back())) label.remove_suffix(1);
+  while (!label.empty() && IsHtmlSpace(label.front())) label.remove_prefix(1);
+  while (!label.empty() && IsHtmlSpace(label.back())) label.remove_suffix(1);
   if (label.empty() || label.size() > 32) return {};
   std::string lower(label);
   for (char& c : lower) c = Lower(c);

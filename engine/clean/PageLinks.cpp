@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/MarkdownName.h"
+#include "engine/base/MarkdownPage.h"
 #include "engine/base/SitePath.h"
 #include "engine/run/OutputName.h"
 
@@ -19,7 +19,7 @@ PageLinks::PageLinks(std::shared_ptr<const SiteMap> site, const ConversionOption
   if (options.markdownLinks != ConversionOptions::MarkdownLinks::kFile) {
     for (std::uint32_t p = 0; p < site_->pages.size(); ++p) {
       std::string& address = addresses_[p];
-      if (!options.markdown && !IsMarkdownName(address)) continue;
+      if (!IsMarkdownPage(address, options.markdown)) continue;
       const std::size_t slash = address.rfind('/');
       const std::size_t dot = address.rfind('.');
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) address.erase(dot);

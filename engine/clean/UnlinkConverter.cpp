@@ -4,10 +4,8 @@
 #include <new>
 
 #include "engine/EInOutError.h"
-#include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
-#include "engine/run/OutputName.h"
-#include "engine/clean/WholeFile.h"
+#include "engine/clean/PageFile.h"
 
 namespace quillmere {
 
@@ -18,8 +16,9 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
   std::unique_ptr<OutputFile> Convert(std::size_t file, FileContext& context) override {
     const ConversionJob& job = owner_.job_;
     const std::string& name = job.fileNames[file];
-    const std::string page = ReadWholeFile(JoinPath(job.sourceFolder, name), name, owner_.fileLimit_);
-    auto output = context.OpenOutput(JoinPath(job.destinationFolder, OutputName(name, job.options)));
+    const PageFile read = ReadPageFile(job, file, owner_.fileLimit_);
+    const std::string& page = read.bytes;
+    auto output = context.OpenOutput(read.output);
     text_.clear();
     // Beats inside the page, so that a page of many megabytes shows its progress and
     // hears a cancel before it is done.
@@ -27,8 +26,7 @@ class UnlinkConverter::UnlinkWorker : public ModeConverter::Worker {
     try {
       owner_.formats_.For(name).UnlinkMarks(page, text_, &beat, job.batch, owner_.fileLimit_);
     } catch (const std::bad_alloc&) {
-      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
-                        JoinPath(job.sourceFolder, name));
+      throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", read.source);
     }
     context.Read(page.size());
     context.Write(*output, text_);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/Text.h"
 #include "engine/markdown/MarkdownMap.h"
 
 namespace quillmere {
@@ -75,14 +76,13 @@ bool MarkdownWraps(std::string_view page, std::size_t start, std::size_t end) {
   // bracket before as a reference. Emphasis delimiters beside the text keep their
   // meaning only where whitespace (or the line's edge) stands on their other side, so
   // that a bracket next to them changes neither side of their run.
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   const auto delimiter = [](char c) { return c == '*' || c == '_' || c == '~'; };
   if (start > 0) {
     const char before = page[start - 1];
     if (delimiter(before)) {
       std::size_t run = start - 1;
       while (run > 0 && page[run - 1] == before) --run;
-      if (run > 0 && !blank(page[run - 1])) return false;
+      if (run > 0 && !IsSpaceTabOrLineEnd(page[run - 1])) return false;
     } else if (IsAsciiPunctuation(before) && before != '(' && before != '"' && before != '\'' && before != ',' &&
                before != '.' && before != ':' && before != ';' && before != '/' && before != '-') {
       return false;
@@ -100,7 +100,7 @@ bool MarkdownWraps(std::string_view page, std::size_t start, std::size_t end) {
   }
   // A "](" or "<" earlier in the same word may open a destination or a tag that md4c
   // rejected but that the link's own ")" or ">" would complete for another renderer.
-  for (std::size_t at = start; at > 0 && !blank(page[at - 1]); --at) {
+  for (std::size_t at = start; at > 0 && !IsSpaceTabOrLineEnd(page[at - 1]); --at) {
     if ((page[at - 1] == '(' && at > 1 && page[at - 2] == ']') || page[at - 1] == '<') return false;
     if (start - at > 4096) break;
   }
@@ -109,7 +109,7 @@ bool MarkdownWraps(std::string_view page, std::size_t start, std::size_t end) {
     if (delimiter(after)) {
       std::size_t run = end + 1;
       while (run < page.size() && page[run] == after) ++run;
-      if (run < page.size() && !blank(page[run])) return false;
+      if (run < page.size() && !IsSpaceTabOrLineEnd(page[run])) return false;
     } else if (IsAsciiPunctuation(after) && after != ')' && after != '"' && after != '\'' && after != ',' &&
                after != '.' && after != ':' && after != ';' && after != '?' && after != '!' && after != '/' &&
                after != '-') {

@@ -31,7 +31,7 @@ Line LineAt(std::string_view page, std::size_t at) {
 
 // The page's text without trailing blanks.
 std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  while (!line.empty() && IsSpaceOrTab(line.back())) line.remove_suffix(1);
   return line;
 }
 
@@ -63,8 +63,6 @@ std::string_view SpanName(MD_SPANTYPE type) {
     default: return {};
   }
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether `c` may be part of an HTML tag's name.
 bool IsNameCharacter(char c) {
@@ -253,7 +251,7 @@ class Mapper {
         ++at;
       }
       if (name.empty() || (at < html.size() && IsNameCharacter(html[at]))) continue;
-      if (at < html.size() && !IsBlank(html[at]) && html[at] != '>' && html[at] != '/') continue;
+      if (at < html.size() && !IsSpaceTabOrLineEnd(html[at]) && html[at] != '>' && html[at] != '/') continue;
       if (name != "a" && !Skipped(name)) continue;
       const std::size_t gt = html.find('>', at);
       if (!closing && gt != std::string_view::npos && gt > 0 && html[gt - 1] == '/') continue;  // <a/>
@@ -292,9 +290,9 @@ class Mapper {
     for (const std::string_view mark : {std::string_view("://"), std::string_view("www."), std::string_view("@")}) {
       for (std::size_t at = page.find(mark); at != std::string_view::npos; at = page.find(mark, at + 1)) {
         std::size_t start = at;
-        while (start > 0 && !IsBlank(page[start - 1])) --start;
+        while (start > 0 && !IsSpaceTabOrLineEnd(page[start - 1])) --start;
         std::size_t end = at + mark.size();
-        while (end < page.size() && !IsBlank(page[end])) ++end;
+        while (end < page.size() && !IsSpaceTabOrLineEnd(page[end])) ++end;
         blocked.push_back({start, end});
         at = end;
         if (at >= page.size()) break;

@@ -1,6 +1,6 @@
 #include "engine/run/OutputName.h"
 
-#include "engine/base/MarkdownName.h"
+#include "engine/base/MarkdownPage.h"
 
 namespace quillmere {
 
@@ -17,7 +17,7 @@ std::string OutputName(std::string_view name, bool convertToHtml) {
 std::string OutputName(std::string_view name, const ConversionOptions& options) {
   // Renamed to .html, Markdown would be served as a page it is not; the classic mode
   // renames every file, as it always did.
-  const bool markdown = options.mode != LinkingMode::kClassic && (options.markdown || IsMarkdownName(name));
+  const bool markdown = options.mode != LinkingMode::kClassic && IsMarkdownPage(name, options.markdown);
   return OutputName(name, options.convertToHtml && !markdown);
 }
 

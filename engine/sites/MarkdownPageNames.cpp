@@ -2,16 +2,15 @@
 
 #include <string>
 
+#include "engine/base/Text.h"
 #include "engine/markdown/MarkdownMap.h"
 
 namespace quillmere {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpaceTabOrLineEnd(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceTabOrLineEnd(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -26,7 +25,7 @@ std::string Scalar(std::string_view value) {
   // Every run of blanks one space, as names are read elsewhere.
   std::string out;
   for (const char c : value) {
-    if (IsBlank(c)) {
+    if (IsSpaceTabOrLineEnd(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;
@@ -74,7 +73,7 @@ PageNames ReadMarkdownPageNames(std::string_view page) {
         continue;
       }
       list = nullptr;
-      if (line.empty() || IsBlank(line[0])) continue;  // only the top level names the page
+      if (line.empty() || IsSpaceTabOrLineEnd(line[0])) continue;  // only the top level names the page
       const std::size_t colon = line.find(toml ? '=' : ':');
       if (colon == std::string_view::npos) continue;
       const std::string_view key = Trim(line.substr(0, colon));
@@ -111,7 +110,7 @@ PageNames ReadMarkdownPageNames(std::string_view page) {
       fence = line.substr(0, run);
       continue;
     }
-    if (line.size() >= 2 && line[0] == '#' && IsBlank(line[1])) {
+    if (line.size() >= 2 && line[0] == '#' && IsSpaceTabOrLineEnd(line[1])) {
       std::string_view text = Trim(line.substr(2));
       // A closing run of "#" is no part of the heading.
       while (!text.empty() && text.back() == '#') text.remove_suffix(1);

@@ -13,14 +13,12 @@
 namespace quillmere {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // Text as a reader sees it, appended to `out`: references decoded, blanks joined. `out`
 // never ends in a blank when it is empty, and keeps one pending blank as " ".
 void AppendReadable(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (IsBlank(c)) {
+    if (IsHtmlSpace(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
       ++i;
       continue;
@@ -29,7 +27,7 @@ void AppendReadable(std::string& out, std::string_view text) {
       const CharacterReference reference = ReadCharacterReference(text, i, text.size());
       if (reference.end != 0) {
         // A no-break space reads as a space between words.
-        if (reference.character == 0xA0 || IsBlank(static_cast<char>(reference.character))) {
+        if (reference.character == 0xA0 || IsHtmlSpace(static_cast<char>(reference.character))) {
           if (!out.empty() && out.back() != ' ') out += ' ';
         } else {
           AppendUtf8(out, reference.character);

@@ -1,4 +1,4 @@
-#include "engine/base/MarkdownName.h"
+#include "engine/base/MarkdownPage.h"
 
 #include "engine/base/Text.h"
 
@@ -16,6 +16,8 @@ bool EndsCaseless(std::string_view name, std::string_view end) {
 
 }  // namespace
 
-bool IsMarkdownName(std::string_view name) { return EndsCaseless(name, ".md") || EndsCaseless(name, ".markdown"); }
+bool IsMarkdownPage(std::string_view name, bool allMarkdown) {
+  return allMarkdown || EndsCaseless(name, ".md") || EndsCaseless(name, ".markdown");
+}
 
 }  // namespace quillmere
