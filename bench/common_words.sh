@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the N most common words (runs of ASCII letters) of the pages in a folder, most
 # common first, one a line: a keyword list like a real site's, holding the words of its
-# markup ("span", "class", "href", ...), which multiply links (README, "Memory").
+# markup ("span", "class", "href", ...), which multiply links (docs/guide/memory.md).
 #
 #   bench/common_words.sh [N] [FOLDER]     (default 10000 of /tmp/quillmere-bench/site)
 set -euo pipefail

@@ -9,8 +9,10 @@ set(CPACK_PACKAGE_CONTACT "The Quillmere developers <developers@quillmere.exampl
 # /usr/share/doc/quillmere: the licence under Debian's name for it, "copyright"; a
 # changelog in Debian's format, which every package needs, with one entry for this
 # version, dated by SOURCE_DATE_EPOCH when it is set (scripts/package.sh sets the time of
-# the last commit); the README. Files there go gzipped, without a name or time stamp in
-# the gzip header.
+# the last commit), gzipped without a name or time stamp in the gzip header; and the
+# documents as they lie in the source tree: the README, the user's guide in docs/guide/,
+# the pictures it shows and the pages they link to, so that every link among them
+# resolves where they are installed. These stay uncompressed: a link names the file.
 set(QUILLMERE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
 string(TIMESTAMP QUILLMERE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(CONFIGURE OUTPUT changelog CONTENT
@@ -20,16 +22,19 @@ file(CONFIGURE OUTPUT changelog CONTENT
 
  -- ${CPACK_PACKAGE_CONTACT}  ${QUILLMERE_CHANGELOG_DATE}
 ")
-add_custom_command(OUTPUT changelog.gz README.md.gz
+add_custom_command(OUTPUT changelog.gz
   COMMAND gzip -9 -n -c changelog > changelog.gz
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/README.md > README.md.gz
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog ${PROJECT_SOURCE_DIR}/README.md
-  COMMENT "Compressing the changelog and README.md for the package")
-add_custom_target(quillmere-doc ALL
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz)
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  COMMENT "Compressing the changelog for the package")
+add_custom_target(quillmere-doc ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright DESTINATION ${QUILLMERE_DOC_DIR})
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${QUILLMERE_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
         DESTINATION ${QUILLMERE_DOC_DIR})
+file(GLOB QUILLMERE_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${QUILLMERE_DOC_PAGES} DESTINATION ${QUILLMERE_DOC_DIR}/docs)
+file(GLOB QUILLMERE_GUIDE_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide/*.md)
+install(FILES ${QUILLMERE_GUIDE_PAGES} DESTINATION ${QUILLMERE_DOC_DIR}/docs/guide)
 
 set(CPACK_PACKAGE_VENDOR "The Quillmere developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn the keywords of a folder of web pages into links")

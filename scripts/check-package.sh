@@ -30,7 +30,10 @@ for path in \
   /usr/share/bash-completion/completions/quillmere-cli \
   /usr/share/doc/quillmere/copyright \
   /usr/share/doc/quillmere/changelog.gz \
-  /usr/share/doc/quillmere/README.md.gz; do
+  /usr/share/doc/quillmere/README.md \
+  /usr/share/doc/quillmere/docs/guide/README.md \
+  /usr/share/doc/quillmere/docs/window.png \
+  /usr/share/doc/quillmere/docs/design.md; do
   grep -qxF "$path" "$work/contents" || fail "$path is missing from the package"
 done
 # Without dpkg-shlibdeps the package would depend on nothing at all.
@@ -51,6 +54,30 @@ mkdir "$work/out"
 "$root/usr/bin/quillmere-cli" --seed 7 -k examples/keywords.txt -u examples/urls.txt \
   examples/site "$work/out" >/dev/null || fail "the extracted quillmere-cli failed to convert examples/site"
 [ -s "$work/out/index.html" ] || fail "the extracted quillmere-cli wrote no index.html"
+
+# The documents as installed: every chapter of the guide is there, and every relative
+# link of the installed Markdown (outside code) names a file that is installed too.
+doc="$root/usr/share/doc/quillmere"
+for chapter in docs/guide/*.md; do
+  [ -f "$doc/$chapter" ] || fail "the guide's $chapter is missing from the package"
+done
+while IFS= read -r broken; do
+  fail "a link of the installed documents leads nowhere: $broken"
+done < <(find "$doc" -name '*.md' -exec perl -e '
+  use File::Basename;
+  for my $page (@ARGV) {
+    open(my $in, "<", $page) or die "$page: $!";
+    local $/;
+    my $text = <$in>;
+    $text =~ s/^\s*```.*?^\s*```[^\n]*$//gms;  # fenced code
+    $text =~ s/`[^`]*`//g;                     # code spans
+    while ($text =~ /\]\(([^()\s<>]+)\)/g) {
+      my $link = $1;
+      next if $link =~ /^#/ || $link =~ /^[a-z]+:/;
+      (my $file = dirname($page) . "/$link") =~ s/#.*//;
+      print "$page: $link\n" unless -e $file;
+    }
+  }' {} +)
 
 desktop-file-validate "$root/usr/share/applications/quillmere.desktop" || fail "the menu entry is not valid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/quillmere.metainfo.xml" >"$work/appstream" 2>&1 ||

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/window.png, docs/options.png, docs/progress.png and docs/review.png, the
-# README's pictures of the window, its "Link options" dialog, the progress dialog and the
+# guide's pictures of the window, its "Link options" dialog, the progress dialog and the
 # "Review links" dialog: builds, then starts the window on a virtual X screen (Xvfb) with
 # a small window manager (openbox) for the title bars, and captures them.
 #

@@ -1,15 +1,20 @@
 #include "HelpWindow.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -25,18 +30,11 @@
 
 namespace {
 
-// Sections for users, by the beginning of their titles; the rest of the README is for
-// those who build and change the program.
-const QStringList kUserSections = {
-    QStringLiteral("The window"),        QStringLiteral("Command line"),
-    QStringLiteral("Which files"),       QStringLiteral("Two linking modes"),
-    QStringLiteral("How a conversion"),  QStringLiteral("Long runs"),
-    QStringLiteral("Checks before"),     QStringLiteral("Memory"),
-};
-// Subsections for those who build, install or test the program, not for its users.
-const QStringList kLeftOutSubsections = {QStringLiteral("The picture"), QStringLiteral("Tests of the window"),
-                                         QStringLiteral("Installing"), QStringLiteral("Building"),
-                                         QStringLiteral("Starting it from a build")};
+// Where the guide lies under the help's root, as in the source tree, so that its
+// relative links resolve the same way in both; the index names the chapters.
+const QString kGuideFolder = QStringLiteral("docs/guide");
+const QString kGuideIndex = QStringLiteral("README.md");
+const QString kHelpRoot = QStringLiteral(":/help");
 
 // How wide a picture of the window may be in the help: small enough that it reads as a
 // picture beside the text, not as a second window.
@@ -46,11 +44,95 @@ constexpr int kPictureWidth = 360;
 constexpr int kHelpWidth = 760;
 constexpr int kHelpHeight = 640;
 
-bool StartsWithAny(const QString& title, const QStringList& starts) {
-  for (const QString& start : starts) {
-    if (title.startsWith(start)) return true;
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A Markdown link or picture: "!" for a picture, the text (which may hold one level of
+// brackets and span lines), and a target without blanks. A target in angle brackets is
+// an address written out, as in the guide's examples of the clean mode's links.
+const QRegularExpression& MarkdownLink() {
+  static const QRegularExpression link(QStringLiteral(R"((!?)\[((?:[^\[\]]|\[[^\[\]]*\])*)\]\(([^()\s<>]+)\))"));
+  return link;
+}
+
+bool IsFence(const QString& line) { return line.trimmed().startsWith(QStringLiteral("```")); }
+
+// `markdown` with `rewrite` applied to each stretch outside fenced code blocks, whose
+// lines are examples to be shown as they stand.
+template <typename Rewrite>
+QString OutsideCode(const QString& markdown, Rewrite rewrite) {
+  QString result;
+  QString stretch;
+  bool inCode = false;
+  for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+    if (IsFence(line) && !inCode) {
+      result += rewrite(stretch);
+      stretch.clear();
+      inCode = true;
+      result += line + QLatin1Char('\n');
+    } else if (inCode) {
+      if (IsFence(line)) inCode = false;
+      result += line + QLatin1Char('\n');
+    } else {
+      stretch += line + QLatin1Char('\n');
+    }
   }
-  return false;
+  return result + rewrite(stretch);
+}
+
+// The anchor GitHub gives a heading: in lower case, blanks as "-", and of the rest only
+// letters, digits, "-" and "_".
+QString HeadingAnchor(const QString& title) {
+  QString anchor;
+  for (const QChar c : title.trimmed().toLower()) {
+    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) {
+      anchor += c;
+    } else if (c == QLatin1Char(' ')) {
+      anchor += QLatin1Char('-');
+    }
+  }
+  return anchor;
+}
+
+// The anchor of a chapter's title, its first "# " line outside code.
+QString TitleAnchor(const QString& markdown) {
+  bool inCode = false;
+  for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+    if (IsFence(line)) inCode = !inCode;
+    if (!inCode && line.startsWith(QStringLiteral("# "))) return HeadingAnchor(line.mid(2));
+  }
+  return QString();
+}
+
+// The links of `markdown`, which lies in the guide's folder, made to work inside the
+// help: see GuideMarkdown. `titles` holds each chapter's path under the root with the
+// anchor of its title.
+QString RewriteLinks(const QString& markdown, const QString& root, const QHash<QString, QString>& titles) {
+  QString result;
+  qsizetype done = 0;
+  for (auto it = MarkdownLink().globalMatch(markdown); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const QString target = match.captured(3);
+    result += markdown.mid(done, match.capturedStart() - done);
+    done = match.capturedEnd();
+    if (target.startsWith(QLatin1Char('#')) || target.contains(QLatin1Char(':'))) {
+      result += match.captured();  // within the chapter, or an address of its own
+      continue;
+    }
+    const QString path = QDir::cleanPath(kGuideFolder + QLatin1Char('/') + target.section(QLatin1Char('#'), 0, 0));
+    const QString fragment = target.section(QLatin1Char('#'), 1);
+    const QString opening = match.captured(1) + QLatin1Char('[') + match.captured(2) + QStringLiteral("](");
+    if (titles.contains(path)) {
+      result += opening + QLatin1Char('#') + (fragment.isEmpty() ? titles.value(path) : fragment) + QLatin1Char(')');
+    } else if (QFile::exists(root + QLatin1Char('/') + path)) {
+      result += opening + path + QLatin1Char(')');
+    } else {
+      result += match.captured(2);
+    }
+  }
+  return result + markdown.mid(done);
 }
 
 }  // namespace
@@ -104,25 +186,47 @@ void FramePictures(QTextDocument* document, int maxWidth) {
   }
 }
 
-QString UserHelpMarkdown(const QString& readme) {
-  QString help;
-  bool inCode = false;
-  bool opening = true;   // before the first "## " section
-  bool section = false;  // in a section for users
-  bool subsection = true;
-  for (const QString& line : readme.split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("```"))) {
-      inCode = !inCode;
-    } else if (!inCode && line.startsWith(QStringLiteral("## "))) {
-      opening = false;
-      section = StartsWithAny(line.mid(3), kUserSections);
-      subsection = true;
-    } else if (!inCode && line.startsWith(QStringLiteral("### "))) {
-      subsection = !StartsWithAny(line.mid(4), kLeftOutSubsections);
+QString GuideMarkdown(const QString& root) {
+  const QString folder = root + QLatin1Char('/') + kGuideFolder + QLatin1Char('/');
+  const QString index = ReadText(folder + kGuideIndex);
+  QStringList chapters;
+  OutsideCode(index, [&chapters](const QString& text) {
+    for (auto it = MarkdownLink().globalMatch(text); it.hasNext();) {
+      const QString name = it.next().captured(3).section(QLatin1Char('#'), 0, 0);
+      if (name.endsWith(QStringLiteral(".md")) && !name.contains(QLatin1Char('/')) && name != kGuideIndex &&
+          !chapters.contains(name)) {
+        chapters << name;
+      }
     }
-    if (opening || (section && subsection)) help += line + QLatin1Char('\n');
+    return text;
+  });
+
+  QStringList texts = {index};
+  QHash<QString, QString> titles = {{kGuideFolder + QLatin1Char('/') + kGuideIndex, TitleAnchor(index)}};
+  for (const QString& chapter : chapters) {
+    const QString text = ReadText(folder + chapter);
+    if (text.isEmpty()) continue;
+    texts << text;
+    titles.insert(kGuideFolder + QLatin1Char('/') + chapter, TitleAnchor(text));
   }
-  return help;
+  QString guide;
+  for (const QString& text : texts) {
+    guide += OutsideCode(text, [&](const QString& stretch) { return RewriteLinks(stretch, root, titles); });
+    guide += QLatin1Char('\n');
+  }
+  return guide;
+}
+
+void NameHeadings(QTextDocument* document) {
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    if (block.blockFormat().headingLevel() == 0 || block.length() <= 1) continue;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat anchor;
+    anchor.setAnchor(true);
+    anchor.setAnchorNames({HeadingAnchor(block.text())});
+    cursor.mergeCharFormat(anchor);
+  }
 }
 
 HelpWindow::HelpWindow(QWidget* owner) : QTextBrowser(owner) {
@@ -131,11 +235,12 @@ HelpWindow::HelpWindow(QWidget* owner) : QTextBrowser(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
   const TApplication* app = Application();
   setWindowTitle((app ? app->Title() : QStringLiteral("Quillmere")) + QStringLiteral(" Help"));
-  // The README's pictures ("docs/window.png") are compiled in next to it.
-  setSearchPaths({QStringLiteral(":/help")});
+  // The guide's pictures and chapters are compiled in under their paths in the source
+  // tree, so the guide's own links name them.
+  setSearchPaths({kHelpRoot});
   setOpenExternalLinks(true);
-  QFile readme(QStringLiteral(":/help/README.md"));
-  if (readme.open(QIODevice::ReadOnly)) setMarkdown(UserHelpMarkdown(QString::fromUtf8(readme.readAll())));
+  setMarkdown(GuideMarkdown(kHelpRoot));
+  NameHeadings(document());
   FramePictures(document(), kPictureWidth);
   FitToScreen(QGuiApplication::primaryScreen());
 }

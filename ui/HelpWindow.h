@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help, for when the maker's help page cannot be shown (the build has
-// no web host, or no browser starts): the user sections of the README, compiled into the
-// program, in a plain window of its own.
+// no web host, or no browser starts): the user's guide, compiled into the program, in a
+// plain window of its own.
 
 #include <QString>
 #include <QTextBrowser>
@@ -9,11 +9,17 @@
 class QScreen;
 class QTextDocument;
 
-// The README's sections for users, as Markdown: its opening lines, and each "## "
-// section whose title begins like one of the window's, the command line's and the
-// conversion's, without the subsections about building, installing, the pictures and
-// the tests. Code blocks are kept whole (a "#" inside one is no heading).
-QString UserHelpMarkdown(const QString& readme);
+// The user's guide under `root` as one Markdown text: its index
+// (docs/guide/README.md), the list of chapters, then each chapter the index links to,
+// in the index's order. Links to a chapter or a section of one become links within the
+// text ("#" and the heading's anchor, see NameHeadings), pictures are named by their
+// path under `root`, and a link to a document that is not under `root` keeps only its
+// text, since the help cannot show it. Code blocks are left as they are.
+QString GuideMarkdown(const QString& root);
+
+// Gives each heading of `document` the anchor GitHub gives it ("Folder trees" ->
+// "folder-trees"), the one the guide's links name, so that they lead to it.
+void NameHeadings(QTextDocument* document);
 
 // Each picture of `document` scaled down to at most `maxWidth` pixels wide and set in a
 // grey frame of its own with its caption ("Picture: " and its alternative text) under it,

@@ -1,4 +1,4 @@
-// Makes the README's picture of the progress dialog: a run of the example lists over a
+// Makes the guide's picture of the progress dialog: a run of the example lists over a
 // site of yearly pages, held in the middle of one page that is a pipe this program feeds
 // slowly, captured with the dialog's title bar from the X screen; then the run is
 // cancelled. Run under an X server with a window manager (scripts/screenshot.sh).

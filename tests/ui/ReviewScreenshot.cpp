@@ -1,4 +1,4 @@
-// Makes the README's picture of the "Review links" dialog: a clean run of the example
+// Makes the guide's picture of the "Review links" dialog: a clean run of the example
 // lists over the example site with "Review links before writing" ticked, one skipped
 // occurrence ticked, the home page's row selected and its preview shown, captured with
 // the dialog's title bar from the X screen; then the review is cancelled. Run under an X

@@ -23,10 +23,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
@@ -452,7 +454,10 @@ void RunWindowTest::offlineHelp() {
   QVERIFY(help->isWindow());
   QCOMPARE(help->windowTitle(), QStringLiteral("Quillmere Help"));
   const QString text = help->toPlainText();
-  for (const char* part : {"The window", "Command line", "Which files a run takes", "Start Conversion"}) {
+  // The guide whole: its list of chapters, then the chapters, from the window's to the
+  // last ("O_EXCL" is in the security chapter's text).
+  for (const char* part : {"Quillmere user's guide", "The window", "Command line", "Which files a run takes",
+                           "Start Conversion", "O_EXCL"}) {
     QVERIFY2(text.contains(QLatin1String(part)), part);
   }
   // A user's guide: nothing about building, installing or testing the program.
@@ -479,6 +484,25 @@ void RunWindowTest::offlineHelp() {
     }
   }
   QVERIFY(pictures > 0);
+  // Every link leads somewhere: to a heading of the help, or to an address of its own
+  // (a chapter's file or a document left out of the help would show nothing).
+  QStringList anchors;
+  QStringList links;
+  for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      anchors += format.anchorNames();
+      if (!format.anchorHref().isEmpty()) links += format.anchorHref();
+    }
+  }
+  QVERIFY(links.contains(QStringLiteral("#checks-before-a-run")));
+  for (const QString& link : links) {
+    if (link.startsWith(QLatin1Char('#'))) {
+      QVERIFY2(anchors.contains(link.mid(1)), qPrintable(link));
+    } else {
+      QVERIFY2(!QUrl(link).isRelative(), qPrintable(link));
+    }
+  }
   QVERIFY(text.contains(QStringLiteral("Picture: The Quillmere window")));
   QCOMPARE(answerer.Seen().size(), 0);
   // A second click brings the same window back.

@@ -1,4 +1,4 @@
-// Makes the README's pictures: the window ready for a run, with the example keyword and
+// Makes the guide's pictures: the window ready for a run, with the example keyword and
 // URL lists typed in and the example site chosen as the source, and, when a second
 // picture is named, its "Link options" dialog open with Clean chosen. Both are captured
 // with their title bars from the X screen. Run under an X server with a window manager
