@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt)
 scripts/check-includes.sh  # no folder of the engine includes one above it (CONTRIBUTING.md)
-scripts/build.sh
+scripts/build.sh --tests  # the programs and the tests; the benchmark's tools are no test's
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The engine against the straightforward one, the mask matcher and list reader against
 # their plain rules, the clean mode's promises, and the HTML tokenizer against Gumbo, on
