@@ -5,15 +5,34 @@
 #
 #   scripts/fuzz.sh [SECONDS]     each target for SECONDS (default 30); a long run: 600
 #   scripts/fuzz.sh --runs N      each target for N inputs from a fixed seed, the same
-#                                 inputs every time (what ./test.sh does)
+#                                 inputs every time
+#   scripts/fuzz.sh --runs        each target for its own number of inputs from a fixed
+#                                 seed (what ./test.sh does): see runs_of below
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The inputs each target gets from ./test.sh. The clean and Markdown targets spend most
+# of the time on each input (whole pages linked twice and unlinked, a review applied, a
+# small site; cmark-gfm rendering), so they get fewer, still thousands, with the same
+# seed every time; the long open-ended runs are "scripts/fuzz.sh 600".
+runs_of() {
+  case $1 in
+    clean) echo 10000 ;;
+    markdown) echo 20000 ;;
+    *) echo 40000 ;;
+  esac
+}
+
+runs=""     # a number of inputs for every target, "each" for runs_of's, or none: a time
+seconds=30
 if [ "${1:-}" = "--runs" ]; then
-  limit=(-runs="${2:?--runs needs a number}" -seed=1)
-  what="${2} inputs"
-else
-  limit=(-max_total_time="${1:-30}")
-  what="${1:-30} s"
+  runs=${2:-each}
+  if [ "$runs" != each ] && ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
+    echo "--runs takes a number of inputs, or nothing for each target's own" >&2
+    exit 2
+  fi
+elif [ $# -gt 0 ]; then
+  seconds=$1
 fi
 scripts/ensure-packages.sh clang libclang-rt-14-dev
 launcher=()
@@ -27,6 +46,16 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for target in engine mask clean tokenizer markdown; do
   mkdir -p "$work/$target"
+  # libFuzzer's limit: so many inputs from the fixed seed, or a time.
+  if [ -z "$runs" ]; then
+    limit=(-max_total_time="$seconds")
+    what="$seconds s"
+  else
+    count=$runs
+    [ "$runs" = each ] && count=$(runs_of "$target")
+    limit=(-runs="$count" -seed=1)
+    what="$count inputs"
+  fi
   echo "Fuzzing the $target target: $what"
   # A failing input is kept in fuzz-failures/ for the next run to reproduce.
   mkdir -p fuzz-failures

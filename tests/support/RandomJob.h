@@ -1,12 +1,15 @@
 #pragma once
-// Random classic jobs for the tests that hold the engine to the straightforward one: a
-// few keywords and URLs drawn from the caller's pools, and every markup option at random.
+// Random jobs for the property tests: classic jobs for the tests that hold the engine to
+// the straightforward one (a few keywords and URLs drawn from the caller's pools, and
+// every markup option at random), and clean-mode options with every setting at random.
 
+#include <cstddef>
 #include <random>
 #include <span>
 #include <string>
 
 #include "engine/ConversionJob.h"
+#include "engine/ConversionOptions.h"
 
 namespace quillmere::support {
 
@@ -26,6 +29,32 @@ inline ConversionJob RandomClassicJob(std::mt19937& rng, std::span<const std::st
   job.options.onlyWithinBody = rng() % 2;
   job.options.insertLineBreaks = rng() % 2;
   return job;
+}
+
+// Clean-mode options with every setting a page's links depend on drawn at random, the
+// limits small so that they bite. One maker for every test, so that a setting added here
+// reaches all of them; a test that needs a setting fixed sets it after the call.
+inline ConversionOptions RandomCleanOptions(std::mt19937& rng) {
+  auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(rng) == 1; };
+  auto small = [&] { return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 3)(rng)); };
+  ConversionOptions options;
+  options.mode = LinkingMode::kClean;
+  options.convertToHtml = coin();
+  options.openInNewWindow = coin();
+  options.hideStatusLink = coin();
+  options.onlyWithinBody = coin();
+  options.insertLineBreaks = coin();
+  options.wholeWords = coin();
+  options.ignoreCase = coin();
+  options.maxPerKeyword = small();
+  options.maxPerUrl = small();
+  options.maxPerFile = small();
+  options.pairUrls = coin();
+  options.noFollow = coin();
+  options.variants = coin();
+  if (coin()) options.plurals = "en";
+  if (coin()) options.skippedElements = {"p", "b", "li"};
+  return options;
 }
 
 }  // namespace quillmere::support

@@ -39,6 +39,7 @@ using uitest::Child;
 using uitest::ClickStart;
 using uitest::Desktop;
 using uitest::OnDesktop;
+using uitest::WithLinkOptions;
 using uitest::WriteFile;
 
 Q_DECLARE_METATYPE(quillmere::ConversionOptions)
@@ -110,21 +111,6 @@ ConversionOptions RunOptions(const std::function<void(ConversionOptions&)>& chan
   options.onlyWithinBody = true;
   if (change) change(options);
   return options;
-}
-
-// Opens "Link options" with a click on "Options..." and hands the dialog to `act`, which
-// must close it (the hand closes it otherwise). False when no such dialog came up.
-bool WithDialog(const std::function<void(LinkOptionsDialog*)>& act) {
-  bool opened = false;
-  uitest::ModalHand hand([&](QWidget* modal) {
-    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-    if (!dialog) return;
-    opened = true;
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    act(dialog);
-  });
-  QTest::mouseClick(form->Button3, Qt::LeftButton);
-  return opened && hand.Acted();
 }
 
 // A click on a check box's or radio button's indicator, where a click always counts.
@@ -245,7 +231,7 @@ void LinkOptionsTest::optionsButton() {
 
 void LinkOptionsTest::dialogDefaults() {
   const ConversionOptions defaults;
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Link options"));
     QVERIFY(dialog->isModal());
     QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(form));
@@ -401,7 +387,7 @@ void LinkOptionsTest::settingsReachTheRun() {
   QFETCH(bool, enter);
   QFETCH(ConversionOptions, expected);
 
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     for (const QString& step : steps) {
       const QString name = step.section(QLatin1Char('='), 0, 0);
       auto* control = dialog->findChild<QWidget*>(name);
@@ -439,7 +425,7 @@ void LinkOptionsTest::settingsReachTheRun() {
 
   // What the dialog shows on the next opening reads back as the same settings, and the
   // next run gets them again.
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) { QTest::mouseClick(dialog->OkButton, Qt::LeftButton); }));
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) { QTest::mouseClick(dialog->OkButton, Qt::LeftButton); }));
   QCOMPARE(ClickStart(form).size(), 1);
   QCOMPARE(form->jobs.size(), std::size_t{2});
   QCOMPARE(Describe(form->jobs[1].options), Describe(expected));
@@ -461,7 +447,7 @@ void LinkOptionsTest::cancelKeepsConfirmed() {
   };
   ConversionOptions confirmed;
   confirm(confirmed);
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     Click(dialog->NoFollow);
     Retype(dialog->MaxPerUrl, QStringLiteral("4"));
@@ -469,7 +455,7 @@ void LinkOptionsTest::cancelKeepsConfirmed() {
   }));
 
   // Every setting changed, then dropped.
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
                            dialog->MarkLinks, dialog->Variants, dialog->Plurals}) {
       Click(box);
@@ -491,7 +477,7 @@ void LinkOptionsTest::cancelKeepsConfirmed() {
   }));
 
   // The next opening shows the confirmed settings, and the run gets them.
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     QVERIFY(dialog->CleanMode->isChecked());
     QVERIFY(dialog->CleanSettings->isEnabled());
     QCOMPARE(Describe(dialog->Options()), Describe(confirmed));
@@ -509,7 +495,7 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
     }
     return true;
   };
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     const QList<QWidget*> clean = CleanControls(dialog);
     for (QWidget* setting : QList<QWidget*>{dialog->WholeWords, dialog->IgnoreCase, dialog->MaxPerKeyword,
                                             dialog->MaxPerUrl, dialog->MaxPerFile, dialog->PairUrls,
@@ -537,7 +523,7 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
     QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
   }));
   // Opened on Clean, the settings are on from the start.
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     QVERIFY(dialog->CleanMode->isChecked());
     QVERIFY(AllEnabled(CleanControls(dialog), true));
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
@@ -545,7 +531,7 @@ void LinkOptionsTest::cleanSettingsFollowMode() {
 }
 
 void LinkOptionsTest::newWindowStartsFromDefaults() {
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     Click(dialog->IgnoreCase);
     QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
@@ -555,7 +541,7 @@ void LinkOptionsTest::newWindowStartsFromDefaults() {
   form = new RecordingForm(nullptr, uitest::RefusingHost());
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form));
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     QCOMPARE(Describe(dialog->Options()), Describe(ConversionOptions()));
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
   }));
@@ -568,7 +554,7 @@ void LinkOptionsTest::newWindowStartsFromDefaults() {
 void LinkOptionsTest::unlinkGivesThePagesBack() {
   const QByteArray page = uitest::ReadFile(OnDesktop("site/page.htm"));
   // A clean run from site/ into out/ marks its links.
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
   }));
@@ -585,7 +571,7 @@ void LinkOptionsTest::unlinkGivesThePagesBack() {
   destination->setCurrentIndex(Child(destination, destination->Namespace()->RootIndex(), QStringLiteral("back")));
   QCOMPARE(destination->Path(), OnDesktop("back"));
   std::optional<uitest::ModalAnswerer> answerer;
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     Click(dialog->ClassicMode);  // dropped: Unlink confirms nothing
     QTest::mouseClick(dialog->UnlinkButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
@@ -644,7 +630,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   }();
   form->listsFile = uitest::HomeFolder() + QStringLiteral("/lists.json");
   // Saved as the dialog shows the settings, before OK.
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     for (QCheckBox* box : {dialog->WholeWords, dialog->IgnoreCase, dialog->PairUrls, dialog->NoFollow,
                            dialog->MarkLinks, dialog->Variants, dialog->Plurals, dialog->LinkPages,
@@ -679,7 +665,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   uitest::CloseWindow(form);
   init();
   form->listsFile = uitest::HomeFolder() + QStringLiteral("/lists.json");
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     QTest::mouseClick(dialog->LoadListsButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -694,7 +680,7 @@ void LinkOptionsTest::listsSavedAndLoaded() {
   QCOMPARE(job.keywords[2], std::string("quill\xC2\xA0mere"));
   QCOMPARE(job.keywords[3], std::string("  spaced "));
   // The dialog opens on them, too.
-  QVERIFY(WithDialog([](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [](LinkOptionsDialog* dialog) {
     QVERIFY(dialog->CleanMode->isChecked());
     QCOMPARE(dialog->SkippedElements->text(), QStringLiteral("div, h1"));
     QVERIFY(dialog->ReviewLinks->isChecked());
@@ -731,7 +717,7 @@ void LinkOptionsTest::badListsFileChangesNothing() {
   if (!content.isEmpty()) WriteFile(form->listsFile, content);
   const QString keywords = form->Memo1->toPlainText();
   QList<uitest::SeenBox> seen;
-  QVERIFY(WithDialog([&](LinkOptionsDialog* dialog) {
+  QVERIFY(WithLinkOptions(form, [&](LinkOptionsDialog* dialog) {
     Click(dialog->CleanMode);
     {
       uitest::ModalAnswerer boxes;  // the error box comes up over the dialog

@@ -78,16 +78,12 @@ QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 // Turns on Clean (keyword line i to URL line i) and "Review links before writing" in
 // "Link options", as a user does.
 void ChooseReview() {
-  uitest::ModalHand hand([](QWidget* modal) {
-    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-    QVERIFY(dialog);
+  QVERIFY(uitest::WithLinkOptions(Form1, [](LinkOptionsDialog* dialog) {
     dialog->CleanMode->click();
     dialog->PairUrls->click();
     dialog->ReviewLinks->click();
     dialog->OkButton->click();
-  });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
-  QVERIFY(hand.Acted());
+  }));
 }
 
 // Clicks "Start Conversion" and hands the review dialog to `act`; every message box
@@ -665,14 +661,10 @@ void ReviewLinksTest::pagesLinkedToEachOther() {
   // The window lists a folder's files when it is chosen.
   Select(Form1->ShellTreeView1, QStringLiteral("out"));
   Select(Form1->ShellTreeView1, QStringLiteral("site"));
-  uitest::ModalHand hand([](QWidget* modal) {
-    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-    QVERIFY(dialog);
+  QVERIFY(uitest::WithLinkOptions(Form1, [](LinkOptionsDialog* dialog) {
     dialog->LinkPages->click();
     dialog->OkButton->click();
-  });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
-  QVERIFY(hand.Acted());
+  }));
   QList<uitest::SeenBox> boxes;
   quillmere::LinkSuggestions reviewed;
   QVERIFY(Review(

@@ -68,14 +68,16 @@ int main(int argc, char** argv) {
   if (!uitest::ShowExampleWindow(examples, QStringLiteral("garden-site"))) return 1;
 
   // Clean, with the review.
-  uitest::ModalHand options([](QWidget* modal) {
-    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-    if (!dialog) return;
+  const bool chosen = uitest::WithLinkOptions(Form1, [](LinkOptionsDialog* dialog) {
     dialog->CleanMode->click();
     dialog->ReviewLinks->click();
     dialog->OkButton->click();
   });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+  if (!chosen) {
+    std::fprintf(stderr, "the link options dialog did not appear\n");
+    delete Form1;
+    return 1;
+  }
 
   int status = 1;
   bool taken = false;

@@ -232,14 +232,10 @@ void RunWindowTest::checksBeforeARun() {
     // A clean run over a page and a Markdown file, "Convert files to HTML" on.
     WriteFile(OnDesktop("site/notes.md"), "# Notes\n\nQuillmere is here.\n");
     Form1->Edit1->setText(QStringLiteral("*.htm;*.md"));
-    uitest::ModalHand hand([](QWidget* modal) {
-      auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-      QVERIFY(dialog);
+    QVERIFY(uitest::WithLinkOptions(Form1, [](LinkOptionsDialog* dialog) {
       dialog->CleanMode->click();
       dialog->OkButton->click();
-    });
-    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
-    QVERIFY(hand.Acted());
+    }));
   }
   const QByteArray before = ReadFile(OnDesktop("out/a.html"));
 

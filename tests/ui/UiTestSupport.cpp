@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "LinkOptionsDialog.h"
 #include "ShellNamespaceModel.h"
 #include "TApplication.h"
 #include "TShellTreeView.h"
@@ -185,6 +186,18 @@ QList<SeenBox> ClickStart(TForm1* window, QMessageBox::StandardButton answer) {
   ModalAnswerer answerer(answer);
   QTest::mouseClick(window->Button1, Qt::LeftButton);
   return answerer.Seen();
+}
+
+bool WithLinkOptions(TForm1* window, const std::function<void(LinkOptionsDialog*)>& act) {
+  bool opened = false;
+  ModalHand hand([&](QWidget* modal) {
+    auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
+    if (!dialog || !QTest::qWaitForWindowExposed(dialog)) return;
+    opened = true;
+    act(dialog);
+  });
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  return opened && hand.Acted();
 }
 
 LoopbackWebServer::LoopbackWebServer(QByteArray page, bool silent)

@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class LinkOptionsDialog;
 class TForm1;
 class TShellTreeView;
 
@@ -124,6 +125,11 @@ class ModalHand : public QObject {
 // Runs a conversion with a click on "Start Conversion" and returns the boxes it showed;
 // a question before the run gets `answer` (by default Enter, which is No).
 QList<SeenBox> ClickStart(TForm1* window, QMessageBox::StandardButton answer = QMessageBox::NoButton);
+
+// Opens "Link options" with a click on the window's "Options..." and hands the dialog,
+// once it shows, to `act`, which closes it (the hand closes it otherwise, so a failed
+// check inside `act` leaves nothing open). False when no such dialog came up.
+bool WithLinkOptions(TForm1* window, const std::function<void(LinkOptionsDialog*)>& act);
 
 // An HTTP server on 127.0.0.1 that answers every GET with `page` (or, when `silent`,
 // accepts connections and never answers). It records the request paths.

@@ -73,15 +73,12 @@ int main(int argc, char** argv) {
   if (written && !optionsOutput.isEmpty()) {
     // Clean chosen, so that its settings show switched on, each at its default.
     bool optionsWritten = false;
-    uitest::ModalHand hand([&](QWidget* modal) {
-      auto* dialog = qobject_cast<LinkOptionsDialog*>(modal);
-      if (!dialog || !QTest::qWaitForWindowExposed(dialog)) return;
+    uitest::WithLinkOptions(Form1, [&](LinkOptionsDialog* dialog) {
       dialog->CleanMode->setChecked(true);
       QTest::qWait(1000);
       optionsWritten = Capture(dialog, optionsOutput);
       dialog->reject();
     });
-    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
     if (!optionsWritten) std::fprintf(stderr, "the link options dialog did not appear\n");
     written = optionsWritten;
   }

@@ -13,6 +13,7 @@
 #include "engine/clean/CleanLinker.h"
 #include "engine/base/Text.h"
 #include "engine/clean/Unlinker.h"
+#include "tests/support/RandomJob.h"
 #include "tests/support/RandomPage.h"
 
 namespace quillmere {
@@ -125,23 +126,6 @@ const std::vector<std::string>& PlainWords() {
   return words;
 }
 
-ConversionOptions RandomOptions(std::mt19937& random) {
-  auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(random) == 1; };
-  auto small = [&] { return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 3)(random)); };
-  ConversionOptions options = Forms(false);
-  options.openInNewWindow = coin();
-  options.onlyWithinBody = coin();
-  options.insertLineBreaks = coin();
-  options.wholeWords = coin();
-  options.ignoreCase = coin();
-  options.maxPerKeyword = small();
-  options.maxPerUrl = small();
-  options.maxPerFile = small();
-  options.pairUrls = coin();
-  if (coin()) options.skippedElements = {"p", "b", "li"};
-  return options;
-}
-
 // A line's variants are found as its first form would be in their place: a page with
 // stand-in words ("qzv0a", "qzv0b") linked with lines "garden | qzv0a | qzv0b" gives,
 // once the stand-ins are written as "garden", what the page with "garden" in their
@@ -191,10 +175,13 @@ TEST(CleanLinkerFormsProperties, VariantsLinkAsTheFirstFormInTheirPlace) {
 
     ConversionJob job;
     job.urls = {"/garden.html", "https://x.org/a?b=1&c=2", "u"};
-    job.options = RandomOptions(random);
+    job.options = support::RandomCleanOptions(random);
     // Whole words, so that no keyword is found across a stand-in's edge in one page and
     // not across its first form's in the other.
     job.options.wholeWords = true;
+    // No plurals: a stand-in's plural is not its first form's, so a letter after it would
+    // make a link in one page and none in the other.
+    job.options.plurals = "";
     const std::uint32_t state = static_cast<std::uint32_t>(random());
     job.keywords = variantLines;
     job.options.variants = true;
@@ -236,7 +223,7 @@ TEST(CleanLinkerFormsProperties, RoundTripAndIdempotenceWithVariantsAndPlurals) 
       }
     }
     job.urls = {"/garden.html", "https://x.org/a?b=1&c=2", "u"};
-    job.options = RandomOptions(random);
+    job.options = support::RandomCleanOptions(random);
     job.options.variants = true;
     job.options.plurals = "en";
     const std::uint32_t state = static_cast<std::uint32_t>(random());

@@ -16,6 +16,7 @@
 #include "engine/base/Text.h"
 #include "engine/clean/Unlinker.h"
 #include "tests/support/EncodedText.h"
+#include "tests/support/RandomJob.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/TempFolder.h"
 
@@ -400,26 +401,6 @@ std::string Unlinked(std::string_view page) {
   return out;
 }
 
-ConversionOptions RandomOptions(std::mt19937& random) {
-  auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(random) == 1; };
-  auto small = [&] { return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 3)(random)); };
-  ConversionOptions options;
-  options.mode = LinkingMode::kClean;
-  options.openInNewWindow = coin();
-  options.hideStatusLink = coin();
-  options.onlyWithinBody = coin();
-  options.insertLineBreaks = coin();
-  options.wholeWords = coin();
-  options.ignoreCase = coin();
-  options.maxPerKeyword = small();
-  options.maxPerUrl = small();
-  options.maxPerFile = small();
-  options.pairUrls = coin();
-  options.noFollow = coin();
-  if (coin()) options.skippedElements = {"p", "b", "li"};
-  return options;
-}
-
 // Unlinking gives the page back byte for byte, and a second run changes nothing.
 void CheckProperties(std::string_view page, const ConversionJob& job, std::uint32_t state, const std::string& what) {
   CleanLinker linker(job);
@@ -439,7 +420,7 @@ TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnGeneratedPages) {
     ConversionJob job;
     job.keywords = support::RandomKeywords(random, 8);
     job.urls = {"/garden.html", "https://x.org/a?b=1&c=2", "u"};
-    job.options = RandomOptions(random);
+    job.options = support::RandomCleanOptions(random);
     CheckProperties(page, job, static_cast<std::uint32_t>(random()), "round " + std::to_string(round) + ": " + ::testing::PrintToString(page));
   }
 }
@@ -466,7 +447,7 @@ TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnPagesInOtherEncodings) {
     ConversionJob job;
     job.keywords = support::RandomKeywords(random, 8);
     job.urls = {"/garden.html", "https://x.org/caf\u00E9?q=\u6771"};
-    job.options = RandomOptions(random);
+    job.options = support::RandomCleanOptions(random);
     const std::string what = std::string(encoding) + " round " + std::to_string(round) + ": " + ::testing::PrintToString(page);
     CheckProperties(page, job, static_cast<std::uint32_t>(random()), what);
     CleanLinker linker(job);
@@ -504,8 +485,11 @@ TEST(CleanLinkerProperties, CaselessLinksWrapExactlyTheBytesThatFoldToTheKeyword
     ConversionJob job;
     job.keywords = support::RandomKeywords(random, 8);
     job.urls = {"u"};
-    job.options = RandomOptions(random);
+    job.options = support::RandomCleanOptions(random);
     job.options.ignoreCase = true;
+    // Each link is judged against its keyword's own spelling: no plurals or variants.
+    job.options.variants = false;
+    job.options.plurals = "";
     job.options.maxPerKeyword = 0;
     job.options.maxPerFile = 0;
     job.options.maxPerUrl = 0;
@@ -549,7 +533,7 @@ TEST(CleanLinkerProperties, RoundTripAndIdempotenceOnRealPages) {
     job.keywords = {"the", "garden", "and", "class", "href", "div", "of", "a", "in", "to", "is", "seeds"};
     job.urls = {"https://x.org/one", "/two.html"};
     for (int settings = 0; settings < 3; ++settings) {
-      job.options = RandomOptions(random);
+      job.options = support::RandomCleanOptions(random);
       CheckProperties(page, job, 12345, path.string());
     }
   }

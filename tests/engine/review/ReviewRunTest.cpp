@@ -17,6 +17,7 @@
 #include "engine/clean/Unlinker.h"
 #include "engine/review/SuggestionFile.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/RandomJob.h"
 #include "tests/support/RandomPage.h"
 #include "tests/support/RecordingReporter.h"
 #include "tests/support/TempFolder.h"
@@ -25,34 +26,12 @@ namespace quillmere {
 namespace {
 
 using support::FolderBytes;
+using support::RandomCleanOptions;
 using support::ReadFile;
 using support::RecordingReporter;
 using support::TempFolder;
 using support::TreeBytes;
 using support::WriteFile;
-
-ConversionOptions RandomCleanOptions(std::mt19937& random) {
-  auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(random) == 1; };
-  auto small = [&] { return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 3)(random)); };
-  ConversionOptions options;
-  options.mode = LinkingMode::kClean;
-  options.convertToHtml = coin();
-  options.openInNewWindow = coin();
-  options.hideStatusLink = coin();
-  options.onlyWithinBody = coin();
-  options.insertLineBreaks = coin();
-  options.wholeWords = coin();
-  options.ignoreCase = coin();
-  options.maxPerKeyword = small();
-  options.maxPerUrl = small();
-  options.maxPerFile = small();
-  options.pairUrls = coin();
-  options.noFollow = coin();
-  options.variants = coin();
-  if (coin()) options.plurals = "en";
-  if (coin()) options.skippedElements = {"p", "b", "li"};
-  return options;
-}
 
 // A generated page a run takes as text (no NUL byte).
 std::string TextPage(std::mt19937& random) {
