@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Text.h"
+
 namespace quillmere {
 namespace {
 
@@ -23,7 +25,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 }
 
 std::optional<std::uint64_t> ParseWhole(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
   std::uint64_t value = 0;
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || stop == text.data()) return std::nullopt;
