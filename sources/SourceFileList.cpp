@@ -31,7 +31,9 @@ void EnterFolder(const std::string& path) {
 
 // Goes back to `folder` after a failed change; if even that is gone there is nowhere
 // better to be, and the failure being reported already says what went wrong.
-void ReturnTo(const std::string& folder) { (void)chdir(folder.c_str()); }
+void ReturnTo(const std::string& folder) {
+  [[maybe_unused]] const int ignored = chdir(folder.c_str());
+}
 
 // A plain file that the list may show: not hidden, not a folder, a device, a pipe or a
 // socket. A link counts as what it points to; a dangling one is nothing.

@@ -66,10 +66,10 @@ TEST_F(SourceFileListTest, ListsMatchingPlainFilesSortedWithoutRegardToCase) {
   chmod((site_ + "/ro.php").c_str(), 0444);                        // read-only files are listed
   std::filesystem::create_directory(site_ + "/site.htm");         // folders never are
   mkfifo((site_ + "/pipe.htm").c_str(), 0644);                     // nor pipes,
-  symlink("missing.htm", (site_ + "/dangling.htm").c_str());       // dangling links,
-  symlink("loop.htm", (site_ + "/loop.htm").c_str());              // link loops,
-  symlink(".", (site_ + "/here.htm").c_str());                     // links to folders
-  symlink("b.htm", (site_ + "/link.txt").c_str());                 // but a link to a file is a file
+  ASSERT_EQ(symlink("missing.htm", (site_ + "/dangling.htm").c_str()), 0);       // dangling links,
+  ASSERT_EQ(symlink("loop.htm", (site_ + "/loop.htm").c_str()), 0);              // link loops,
+  ASSERT_EQ(symlink(".", (site_ + "/here.htm").c_str()), 0);                     // links to folders
+  ASSERT_EQ(symlink("b.htm", (site_ + "/link.txt").c_str()), 0);                 // but a link to a file is a file
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);                // and sockets are not
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
