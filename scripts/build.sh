@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (shared by run.sh, test.sh and the
-# benchmark). Where ccache is installed it caches the compiler's work, which a second
-# clone or worktree then reuses; without it the build is the same, only slower.
+# benchmark), with the package's compiler flags and ccache where it is installed
+# (build-settings.sh).
 #
 #   scripts/build.sh           everything: the programs, the tests, the benchmark's tools
 #   scripts/build.sh --tests   the programs and the tests only (what ./test.sh runs)
@@ -14,9 +14,8 @@ elif [ $# -gt 0 ]; then
   echo "usage: scripts/build.sh [--tests]" >&2
   exit 2
 fi
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+. scripts/build-settings.sh
 # The benchmark's tools are named every time: build/ is shared, and a build for the tests
 # alone must not leave it without them for the next bench/run.sh.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_BENCH="$bench" "${launcher[@]}" >/dev/null
+cmake -S . -B build -G Ninja "${build_settings[@]}" -DQUILLMERE_BENCH="$bench" >/dev/null
 cmake --build build --parallel "$(nproc)"

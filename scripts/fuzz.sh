@@ -43,28 +43,41 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build-fuzz --target engine_fuzzer mask_fuzzer clean_fuzzer tokenizer_fuzzer markdown_fuzzer
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-status=0
-for target in engine mask clean tokenizer markdown; do
-  mkdir -p "$work/$target"
-  # libFuzzer's limit: so many inputs from the fixed seed, or a time.
+# A failing input is kept in fuzz-failures/ for the next run to reproduce.
+mkdir -p fuzz-failures
+
+# One target: its limit, so many inputs from the fixed seed or a time; its log and exit
+# status in $work.
+fuzz() {
+  local target=$1 limit
   if [ -z "$runs" ]; then
     limit=(-max_total_time="$seconds")
-    what="$seconds s"
   else
-    count=$runs
-    [ "$runs" = each ] && count=$(runs_of "$target")
-    limit=(-runs="$count" -seed=1)
-    what="$count inputs"
+    limit=(-runs="$(count_of "$target")" -seed=1)
   fi
-  echo "Fuzzing the $target target: $what"
-  # A failing input is kept in fuzz-failures/ for the next run to reproduce.
-  mkdir -p fuzz-failures
+  mkdir -p "$work/$target"
   set +e
   build-fuzz/fuzz/${target}_fuzzer "${limit[@]}" -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="fuzz-failures/$target-" "$work/$target" "fuzz/corpus/$target" >"$work/$target.log" 2>&1
-  result=$?
-  set -e
+  echo $? >"$work/$target.status"
+}
+count_of() { if [ "$runs" = each ]; then runs_of "$1"; else echo "$runs"; fi; }
+
+# A fuzzer runs on one core, so the targets run side by side, one a core, the longest
+# first; each on its own inputs, so the results are those of one after the other.
+targets=(clean markdown engine tokenizer mask)
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  fuzz "$target" &
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  if [ -z "$runs" ]; then what="$seconds s"; else what="$(count_of "$target") inputs"; fi
+  echo "Fuzzing the $target target: $what"
   grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|Done [0-9]+ runs" "$work/$target.log" || true
+  result=$(cat "$work/$target.status" 2>/dev/null || echo 1)
   if [ "$result" -ne 0 ]; then
     echo "The $target fuzzer failed (exit $result); its input is in fuzz-failures/:" >&2
     # The line before libFuzzer's ERROR is what the target printed on failing.

@@ -4,14 +4,12 @@
 # holds. Prints the package's path as its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# dpkg-dev: dpkg-buildflags and dpkg-shlibdeps; file: CPack finds the programs with it.
-scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt) dpkg-dev file
+# file: CPack finds the programs with it.
+scripts/ensure-packages.sh $(grep -v '^#' scripts/packages.txt) file
 
-# The compiler and linker flags Debian builds its own packages with (stack protector,
-# _FORTIFY_SOURCE, read-only relocations, immediate binding); CMake reads CXXFLAGS and
-# LDFLAGS when it first configures a build folder, and does not know CPPFLAGS.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+# The flags Debian builds its own packages with, and ccache, as for build/: with ccache
+# this build reuses the objects of the tests' build.
+. scripts/build-settings.sh
 
 # The changelog's date: the last commit's, so that it says when the sources changed.
 if epoch=$(git log -1 --format=%ct 2>/dev/null); then
@@ -20,7 +18,7 @@ fi
 
 # The install step must not wait for everything (the benchmark tools are no part of
 # the package), so the targets the package holds are built by name.
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+cmake -S . -B build-package -G Ninja "${build_settings[@]}" -DBUILD_TESTING=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build build-package --parallel "$(nproc)" \
   --target quillmere quillmere-cli quillmere-manual quillmere-cli-manual quillmere-doc
