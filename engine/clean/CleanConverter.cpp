@@ -8,12 +8,9 @@
 
 #include "engine/EInOutError.h"
 #include "engine/base/ContentHash.h"
-#include "engine/base/FilePath.h"
 #include "engine/run/MemoryBudget.h"
 #include "engine/run/OnThreads.h"
-#include "engine/run/OutputName.h"
 #include "engine/clean/ConsideredOccurrences.h"
-#include "engine/clean/PageFile.h"
 
 namespace quillmere {
 
@@ -33,7 +30,7 @@ class CleanConverter::CleanWorker : public ModeConverter::Worker {
     FileContext::Span beat(context, 0, page.size());
     const bool suggesting = context.Links().KeepsSuggestions();
     linker_.ConsiderAll(suggesting);
-    owner_.LinkFile(linker_, file, page, text_, &beat);
+    owner_.LinkFile(linker_, file, read, text_, &beat);
     Count(linker_.Text(), context.Links());
     if (suggesting) context.Links().Suggest(ContentHash(page), PackedConsideredOccurrences(linker_.Text(), name, linker_, job));
     context.Read(page.size());
@@ -94,15 +91,14 @@ CleanConverter::CleanConverter(const ConversionJob& job, std::uint32_t seed, con
   if (linker_.Pages() && job.options.maxLinksToPage > 0 && !linker_.Pages()->Site().capDecided) DecideCap();
 }
 
-void CleanConverter::LinkFile(CleanLinker& linker, std::size_t file, const std::string& page, std::string& out,
+void CleanConverter::LinkFile(CleanLinker& linker, std::size_t file, const PageFile& page, std::string& out,
                               Heartbeat* heart) const {
   const std::string& name = job_.fileNames[file];
   linker.UseFormat(formats_.For(name));
   try {
-    linker.Link(page, OutputName(name, job_.options), StartState(file), fileLimit_, out, heart);
+    linker.Link(page.bytes, page.outputName, StartState(file), fileLimit_, out, heart);
   } catch (const std::bad_alloc&) {
-    throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting",
-                      JoinPath(job_.sourceFolder, name));
+    throw EInOutError(ENOMEM, "Not enough memory to convert " + name, "converting", page.source);
   }
 }
 
@@ -119,7 +115,7 @@ void CleanConverter::DecideCap() {
     for (std::size_t file; (file = next++) < count;) {
       const PageFile page = ReadPageFile(job_, file, fileLimit_);
       out.clear();
-      LinkFile(linker, file, page.bytes, out, nullptr);
+      LinkFile(linker, file, page, out, nullptr);
       tallies[file] = linker.PageTallies();
     }
   });

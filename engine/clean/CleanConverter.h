@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/clean/CleanLinker.h"
+#include "engine/clean/PageFile.h"
 #include "engine/clean/PageFormats.h"
 #include "engine/run/ModeConverter.h"
 #include "engine/keywords/RandomGenerator.h"
@@ -38,8 +39,8 @@ class CleanConverter : public ModeConverter {
   std::uint32_t StartState(std::size_t file) const;
   // Links every page without the cap and decides it from what they would add.
   void DecideCap();
-  // Links file `file` with `linker` into `out`. Throws EInOutError.
-  void LinkFile(CleanLinker& linker, std::size_t file, const std::string& page, std::string& out,
+  // Links file `file`, read as `page`, with `linker` into `out`. Throws EInOutError.
+  void LinkFile(CleanLinker& linker, std::size_t file, const PageFile& page, std::string& out,
                 Heartbeat* heart) const;
 
   const ConversionJob& job_;
